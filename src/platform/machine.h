@@ -1,0 +1,87 @@
+// The PC the programs run on: its devices, its clock and the places where a program waits
+// for the user. Program code reaches the host only through this.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "files.h"
+#include "keyboard.h"
+#include "mouse.h"
+#include "programs.h"
+#include "screen.h"
+#include "settings.h"
+#include "speaker.h"
+
+namespace ds::platform {
+
+class Machine;
+
+// What differs between the window and the headless machine.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // The program waits for the user with an empty keyboard buffer: show the screen, then
+  // wait for input or the next clock tick (windowed), or take the next key-script item
+  // (headless; throws PowerOff when the script is used up).
+  virtual void Idle(Machine& m) = 0;
+  // Long work looks for Escape: bring in host input without waiting; never a script item.
+  virtual void Poll(Machine& m) = 0;
+  // Clock ticks (18.2 a second) since the machine started: real or virtual.
+  virtual std::uint64_t Ticks() = 0;
+  // Time passes for a pause or a tone: sleep (windowed) or move the virtual clock.
+  virtual void Elapse(double seconds) = 0;
+  virtual AudioSink* audio() { return nullptr; }
+  virtual bool headless() const = 0;
+};
+
+class Machine {
+ public:
+  explicit Machine(Settings settings);
+  ~Machine();
+  // The backend the settings choose; the windowed one falls back to an error when no
+  // display can be opened.
+  static std::unique_ptr<Machine> Create(Settings settings);
+
+  Screen& screen() { return screen_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Mouse& mouse() { return mouse_; }
+  Speaker& speaker() { return speaker_; }
+  Files& files() { return files_; }
+  Programs& programs() { return programs_; }
+  const Settings& settings() const { return settings_; }
+  Backend& backend() { return *backend_; }
+  void SetBackend(std::unique_ptr<Backend> backend);
+
+  std::uint64_t Ticks() { return backend_->Ticks(); }
+  // The counted pause: units of settings().pause_unit_ms.
+  void Pause(double units);
+  // SOUND and PLAY: logged, played by the backend, and the time passes as on the PC.
+  void Sound(double freq_hz, double len_ticks);
+  void Play(std::string_view mml);
+
+  void Idle() { backend_->Idle(*this); }
+  void Poll() { backend_->Poll(*this); }
+
+  // A dump NAME into settings().out: NAME.png, NAME.txt, NAME.tones, and whatever the
+  // dump hooks add (the shared block as NAME.json).
+  void Dump(std::string_view name);
+  using DumpHook = std::function<void(const std::filesystem::path& dir, std::string_view name)>;
+  void SetDumpHook(DumpHook hook) { dump_hook_ = std::move(hook); }
+
+ private:
+  Settings settings_;
+  Screen screen_;
+  Keyboard keyboard_;
+  Mouse mouse_;
+  Speaker speaker_;
+  Files files_;
+  Programs programs_;
+  std::unique_ptr<Backend> backend_;
+  DumpHook dump_hook_;
+};
+
+}  // namespace ds::platform

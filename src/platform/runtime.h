@@ -1,0 +1,48 @@
+// The runtime's number semantics: every Part prints and reads numbers through here,
+// so the screen, the files and the plotter streams agree to the character.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ds::rt {
+
+using Single = float;
+using Integer = std::int16_t;
+
+// STR$: a blank or "-" in front, up to seven significant digits, "E+nn" form where the
+// magnitude needs it (" .1", " 1E+07", "-.5", " 0").
+std::string NumberText(Single v);
+// PRINT of a number: NumberText followed by one blank.
+std::string PrintNumber(Single v);
+// NumberText without its sign column (the panel's " PTS=" count, plotter coordinates).
+std::string Digits(Single v);
+
+// PRINT USING with a picture of '#' and at most one '.', e.g. "####.###": right-aligned,
+// rounded half up, "%" in front when the number does not fit.
+std::string FormatUsing(std::string_view picture, Single v);
+
+// VAL: blanks skipped anywhere, sign, digits, point, E/D exponent, &H/&O; stops at the
+// first character that cannot continue a number; no number at all reads as 0.
+Single Val(std::string_view text);
+
+// Conversion to an integer as the runtime assigns it: round half to even; a result
+// outside -32768..32767 raises error 6 (overflow), never a wrap-around.
+Integer CInt(double v);
+// INT: round toward minus infinity (stays a single).
+Single Int(Single v);
+// FIX: truncate toward zero.
+Single Fix(Single v);
+// A double narrowed to a single; a finite value beyond the single range raises error 6.
+Single ToSingle(double v);
+// Checked 16-bit arithmetic on integers: a result outside the range raises error 6.
+Integer AddInt(Integer a, Integer b);
+Integer SubInt(Integer a, Integer b);
+
+// A truth value as a number: true is -1, false is 0.
+constexpr Single Truth(bool b) { return b ? -1.0f : 0.0f; }
+
+std::string Spaces(int n);
+
+}  // namespace ds::rt

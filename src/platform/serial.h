@@ -1,0 +1,36 @@
+// A serial device opened from the runtime's device text "COM1:9600,N,8,1,..." on a host
+// tty with termios: raw mode, speed, parity, data and stop bits, flow control, time-outs.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "files.h"
+#include "settings.h"
+
+namespace ds::platform {
+
+struct SerialOptions {
+  std::string device;        // host path
+  int baud = 300;
+  char parity = 'E';         // N, E, O, S, M
+  int data_bits = 7;
+  int stop_bits = 1;
+  int cts_ms = 1000;         // CSn: wait for CTS (0 = no check)
+  int dsr_ms = 1000;         // DSn
+  int cd_ms = 0;             // CDn
+  int open_ms = 10000;       // OPn
+  int read_ms = 1000;        // time-out of a read that waits (TOn, our addition)
+  bool rts = true;           // RS clears this: RTS not raised
+  bool lf_after_cr = false;  // LF
+  bool rtscts = false;       // RTSCTS: hardware handshake by the driver
+  bool xonxoff = false;      // XON: XON/XOFF handled by this program, not the driver
+};
+
+// Parses "COMn:..." (n mapped through the settings) or "/host/path:...". Bad options raise
+// error 52; an unknown port 68.
+SerialOptions ParseSerialText(std::string_view text, const Settings& settings);
+std::unique_ptr<Channel> OpenSerial(const SerialOptions& options);
+
+}  // namespace ds::platform

@@ -1,0 +1,54 @@
+// The speaker: SOUND tones in clock ticks and PLAY tunes in the music macro language.
+// Every tone is logged with its virtual time so that headless dumps can show it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds::platform {
+
+inline constexpr double kTicksPerSecond = 1193182.0 / 65536.0;  // 18.2065
+
+// One sounding note of a tune, or a rest when freq_hz is 0.
+struct Note {
+  double freq_hz = 0;
+  double sound_s = 0;   // sounding part
+  double silent_s = 0;  // the rest of the note's length
+};
+
+// PLAY's music macro language: T, L, O, <, >, N, A-G with +, #, -, lengths and dots, P,
+// MN, ML, MS, MF, MB. Defaults T120 L4 O4 MN; O2 A is 440 Hz. Bad text raises error 5.
+std::vector<Note> ParseTune(std::string_view mml);
+
+struct ToneRecord {
+  std::uint64_t at_ticks = 0;
+  std::string what;      // the frequency in Hz as decimal text, or the tune text
+  double len_ticks = 0;  // tone length, or the tune's total length in ticks
+};
+
+class AudioSink;  // backend side
+
+class Speaker {
+ public:
+  explicit Speaker(AudioSink* sink = nullptr) : sink_(sink) {}
+  void SetSink(AudioSink* sink) { sink_ = sink; }
+  // SOUND freq_hz, len_ticks: len 0 gives no sound; freq 37..32767 (error 5 otherwise).
+  void Sound(double freq_hz, double len_ticks, std::uint64_t now_ticks);
+  // PLAY mml.
+  void Play(std::string_view mml, std::uint64_t now_ticks);
+  const std::vector<ToneRecord>& log() const { return log_; }
+
+ private:
+  AudioSink* sink_;
+  std::vector<ToneRecord> log_;
+};
+
+class AudioSink {
+ public:
+  virtual ~AudioSink() = default;
+  virtual void Queue(const std::vector<Note>& notes) = 0;
+};
+
+}  // namespace ds::platform
