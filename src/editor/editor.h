@@ -1,0 +1,137 @@
+// The drafting editor MAIN: one Editor is made fresh for every run of the program, so
+// nothing but the shared block and the files written survives a hand-over. Every operation
+// of the editor is a member; each group of them lives in its own .cpp file under
+// src/editor, src/commands and src/output.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "panel/panel.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "shared/shared_block.h"
+
+namespace ds {
+
+// The six menu sections, numbered as NEXTMENU selects them.
+enum class Section : int { kDraw = 1, kEdit = 2, kOper = 3, kIo = 4, kMisc = 5, kAdop = 6 };
+
+// Where control goes after the error trap has handled an error.
+enum class TrapOutcome {
+  kEndOperation,  // resume at the end of the failed operation: the section tail follows
+  kRestartDraw,   // the internal-error panel was left with Enter: DRAW menu through entry 4
+};
+
+class Editor {
+ public:
+  Editor(platform::Machine& machine, SharedBlock& block);
+
+  // The whole run: start-up, dispatch on RESUMESEL and the menus, until EndProgram or the
+  // error panel's Escape (returns the exit code) or a hand-over (platform::HandOver
+  // passes through).
+  int Run();
+
+  platform::Machine& m;
+  SharedBlock& b;
+  Panel panel;
+
+  // ---- Start-up and command loop (src/editor/start_up.cpp, menus.cpp) ----
+  void StartUp();      // the start-up order up to the dispatch
+  Section Dispatch();  // the RESUMESEL entry; returns the first section shown
+  void CommonInit();
+  void ColdStart();
+  void BindFunctionKeys();
+  void EnableFunctionKeys(bool on);
+  void DetectMouse();
+  void SetPlotScale();  // only when XMAX differs from XMIN
+  // The drawing is drawn again: plot buffer emptied, plot scale, screen set-up, frame,
+  // grid and point list. The drawing pass replaces the frame-only body when it lands.
+  void Redraw();
+  // Runs one section: panel, command letter, command, section tail. Returns the section
+  // shown next.
+  Section RunSection(Section s);
+  Section MenuSwitch();       // RESUMESEL = 0, then section NEXTMENU
+  void ShowPanel(Section s);  // MENU, PANEL(2..10), RESUMESEL, then MenuPanel
+  // Runs the command of section s that CMD names, if the section has one.
+  void RunCommand(Section s);
+  // The hand-over to the program PROG. Returns only when the start failed and the error
+  // trap let the editor go on; CMD is "" then.
+  void StartProgram();
+  [[noreturn]] void EndProgram();
+
+  static int MenuOf(Section s);
+  static int ResumeOf(Section s);
+  static std::string_view LettersOf(Section s);
+  // The section of a MENU value (1-4 as is, 6 and 7 are MISC and ADOP); 1 outside.
+  static Section SectionOfMenu(Single menu);
+
+  // ---- Error trap (src/editor/error_trap.cpp) ----
+  TrapOutcome ErrorTrap(const RunError& e);
+  // Runs op; a RunError goes to the trap. Returns false when the trap's outcome is
+  // kRestartDraw (the caller then shows the DRAW menu through entry 4).
+  template <class Op>
+  bool Guarded(Op&& op) {
+    try {
+      op();
+      return true;
+    } catch (const RunError& e) {
+      return ErrorTrap(e) == TrapOutcome::kEndOperation;
+    }
+  }
+
+  // ---- Command reading (replaced by the cursor loop) ----
+  // Waits for a key that ends the command read the way the cursor loop does: a command
+  // letter of the current MENU, "$", "(" or a function key. CMD holds it afterwards.
+  void ReadCommand();
+
+  // ---- Cursor loop (src/editor/cursor_loop.cpp) ----
+  Single LISTOFS = 0;  // row offset of the point-number list
+  Single MOUSEON = 0;  // 1 = a mouse driver is present
+
+  // ---- DRAW menu (src/commands/draw_menu.cpp) ----
+
+  // ---- EDIT menu (src/commands/edit_menu.cpp) ----
+
+  // ---- OPER menu (src/commands/oper_menu.cpp) ----
+
+  // ---- I/O, MISC and ADOP menus (src/output/) ----
+
+  // ---- Point data files (src/output/data_files.cpp) ----
+  // Writes the drawing to DRIVE + SAVEFILE; letter tells which caller asks ("S" the error
+  // trap's scratch save, "F" and "E" the hand-overs).
+  void WriteDrawingFile(char letter);
+  // Reads DRIVE + SAVEFILE into the point list (quiet: no message), then centres the
+  // cursor on the limits.
+  void ReadDataFile(bool quiet = true);
+  // Set by the operations whose failure shows "NO FILE(S) " instead of the disk errors.
+  Single DIRLISTING = 0;  // a directory listing is running
+  Single APPENDREAD = 0;  // an appending read (symbols, layers) is running
+  std::string ERRFILE;    // name of the file being opened, for the 53 message
+
+  // ---- Picture files (src/output/picture_files.cpp) ----
+  // Loads the working picture "SCRATCH" onto the screen.
+  void LoadScratchPicture();
+
+  // ---- Working fields of the start-up, menus and error trap ----
+  Single XPICK = 0, YPICK = 0;  // the cursor position when the last command was read
+  std::string PROG;             // the program StartProgram starts
+  std::string PROGTITLE, PROGNAME2;
+  Single I = 0;              // LOOPI at the error (error panel "I=")
+  std::string DX;            // CMD at the error (error panel "DX$=")
+  Single ERR = 0;            // the error number (error panel "ERR=")
+  Single ERL = 0;            // where the error arose (error panel "ERL=")
+  Single SCRATCHSAVING = 0;  // 1 while the error trap's scratch save runs (once only)
+  std::string LASTPLOTCMD;   // the last plotter command text (error panel)
+  Single ENDED = 0;          // 1 once EndProgram or the error panel's Escape ran
+
+ private:
+  // The orderly end travels as this, so no operation continues after it.
+  struct Ended {};
+  void Finish();
+  // Raises an internal error when DS_TEST_FAULT names the section and command.
+  void CheckTestFault(Section s);
+  std::string test_fault_;
+};
+
+}  // namespace ds
