@@ -4,6 +4,7 @@
 // src/editor, src/commands and src/output.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,17 @@ enum class TrapOutcome {
   kRestartDraw,   // the internal-error panel was left with Enter: DRAW menu through entry 4
 };
 
+class Editor;
+
+// One command of a menu: the section, its letter and the member that runs it. The rows are
+// in src/editor/command_table.cpp; a command joins its menu by adding its row there.
+struct CommandRow {
+  Section section;
+  char letter;
+  void (Editor::*run)();
+};
+const CommandRow* FindCommand(Section s, char letter);
+
 class Editor {
  public:
   Editor(platform::Machine& machine, SharedBlock& block);
@@ -39,15 +51,19 @@ class Editor {
   // ---- Start-up and command loop (src/editor/start_up.cpp, menus.cpp) ----
   void StartUp();      // the start-up order up to the dispatch
   Section Dispatch();  // the RESUMESEL entry; returns the first section shown
+  Section Entry(int resumesel);
+  // Entries that show a section: NEXTMENU > 0 switches, else the drawing is redrawn.
+  Section Resume(Section s);
   void CommonInit();
   void ColdStart();
   void BindFunctionKeys();
   void EnableFunctionKeys(bool on);
   void DetectMouse();
-  void SetPlotScale();  // only when XMAX differs from XMIN
   // The drawing is drawn again: plot buffer emptied, plot scale, screen set-up, frame,
   // grid and point list. The drawing pass replaces the frame-only body when it lands.
   void Redraw();
+  // The frame of the drawing area (the DRAW menu's frame drawing takes over when it lands).
+  void DrawFrame();
   // Runs one section: panel, command letter, command, section tail. Returns the section
   // shown next.
   Section RunSection(Section s);
@@ -68,6 +84,8 @@ class Editor {
 
   // ---- Error trap (src/editor/error_trap.cpp) ----
   TrapOutcome ErrorTrap(const RunError& e);
+  // Fills PANEL(1..n) with lines (at most ten) and prints them from (row, col).
+  void ShowLines(int row, int col, std::span<const std::string> lines);
   // Runs op; a RunError goes to the trap. Returns false when the trap's outcome is
   // kRestartDraw (the caller then shows the DRAW menu through entry 4).
   template <class Op>
@@ -98,8 +116,8 @@ class Editor {
   // ---- I/O, MISC and ADOP menus (src/output/) ----
 
   // ---- Point data files (src/output/data_files.cpp) ----
-  // Writes the drawing to DRIVE + SAVEFILE; letter tells which caller asks ("S" the error
-  // trap's scratch save, "F" and "E" the hand-overs).
+  // Writes points 1 to M to DRIVE + SAVEFILE with the end and limits lines, when letter
+  // is "E" or "F" (the caller's command letter); then NEXTMENU = 5.
   void WriteDrawingFile(char letter);
   // Reads DRIVE + SAVEFILE into the point list (quiet: no message), then centres the
   // cursor on the limits.
@@ -109,9 +127,10 @@ class Editor {
   Single APPENDREAD = 0;  // an appending read (symbols, layers) is running
   std::string ERRFILE;    // name of the file being opened, for the 53 message
 
-  // ---- Picture files (src/output/picture_files.cpp) ----
-  // Loads the working picture "SCRATCH" onto the screen.
-  void LoadScratchPicture();
+  // ---- Picture files and plotter output (src/output/) ----
+  // Interim bodies in src/editor/interim_output.cpp until the output layer has its own.
+  void LoadScratchPicture();  // the working picture "SCRATCH" onto the screen
+  void SetupPlotScale();      // plotter units from the limits and the frame
 
   // ---- Working fields of the start-up, menus and error trap ----
   Single XPICK = 0, YPICK = 0;  // the cursor position when the last command was read
@@ -124,11 +143,17 @@ class Editor {
   Single SCRATCHSAVING = 0;  // 1 while the error trap's scratch save runs (once only)
   std::string LASTPLOTCMD;   // the last plotter command text (error panel)
   Single ENDED = 0;          // 1 once EndProgram or the error panel's Escape ran
+  // The statement running: section x 100 + the letter's place in its menu while a command
+  // runs, 1000 while the drawing is redrawn, 0 elsewhere. ERL shows it.
+  Single STMT = 0;
+  Single SHOWAGAIN = 0;           // 1: the section tail shows the section again without a redraw
+  Integer LSTYLE = -1;            // the current screen line style
+  Single GRIDDX = 0, GRIDDY = 0;  // grid spacing in user units
 
  private:
   // The orderly end travels as this, so no operation continues after it.
   struct Ended {};
-  void Finish();
+  [[noreturn]] void Finish();
   // Raises an internal error when DS_TEST_FAULT names the section and command.
   void CheckTestFault(Section s);
   std::string test_fault_;

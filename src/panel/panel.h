@@ -44,16 +44,23 @@ class Panel {
   void PanelPrint();
   void MenuPanel();
   void PanelClear();
+  // The blanking part of PanelClear alone: no KEEPPANEL test, no scale display.
+  void BlankPanel();
   void ShowScale();
   void LineClear();
   void LineClear(int from_row, int to_row, int from_col);
   void Pause();
-  void Pause(Single length) { PAUSELEN = length; Pause(); }
+  void Pause(Single length) {
+    PAUSELEN = length;
+    Pause();
+  }
   void WaitKey();
   void AlertTune();
   void Tone(Single freq_hz, Single len_ticks);
   void MaxLimit();
   void PartialPlotNotice();
+  // PALETTE attr, colour when the current mode can show it; otherwise the default stays.
+  void SafePalette(int attr, Single colour);
 
   // Answer field and ranges.
   void AskAnswer();

@@ -1,0 +1,23 @@
+// The commands of the six menus by section and letter. A letter of a menu without a row
+// here ends at the section tail, as a letter that matches no command does.
+#include <array>
+
+#include "editor/editor.h"
+
+namespace ds {
+
+namespace {
+
+constexpr std::array kCommands{
+    CommandRow{Section::kMisc, 'E', &Editor::EndProgram},
+};
+
+}  // namespace
+
+const CommandRow* FindCommand(Section s, char letter) {
+  for (const CommandRow& row : kCommands)
+    if (row.section == s && row.letter == letter) return &row;
+  return nullptr;
+}
+
+}  // namespace ds

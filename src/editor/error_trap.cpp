@@ -1,0 +1,124 @@
+// The one handler of MAIN's run-time errors: file and device errors end the operation,
+// anything else is internal and shows the recovery panel.
+#include <array>
+
+#include "editor/editor.h"
+#include "platform/runtime.h"
+
+namespace ds {
+
+namespace {
+
+constexpr char kEscape = 27;
+constexpr char kEnter = 13;
+
+}  // namespace
+
+TrapOutcome Editor::ErrorTrap(const RunError& e) {
+  platform::Screen& s = m.screen();
+  // Events wait while the handler runs, so a function key cannot switch menus from here.
+  EnableFunctionKeys(false);
+  panel.AlertTune();
+  panel.PAUSELEN = 0;
+
+  if (DIRLISTING == 1 || APPENDREAD == 1) {
+    panel.PrintAt(20, 70, "NO FILE(S) ");
+    m.Sound(800, 4.55);
+    if (APPENDREAD == 1) b.M = b.M0;
+    if (m.files().IsOpen(1)) m.files().Close(1);
+    DIRLISTING = APPENDREAD = 0;
+    return TrapOutcome::kEndOperation;
+  }
+
+  switch (e.code()) {
+    case ErrorCode::kFileNotFound:
+      m.files().CloseAll();
+      s.Cls();
+      panel.PrintAt(11, 22, "FILE " + ERRFILE + " NOT FOUND ON DISK");
+      panel.Pause(2053);
+      s.Cls();
+      return TrapOutcome::kEndOperation;
+    case ErrorCode::kDiskFull:
+    case ErrorCode::kPermissionDenied:
+    case ErrorCode::kDiskNotReady:
+      s.SetMode(0);
+      s.Cls();
+      panel.PrintAt(11, 31, " DISK ERROR " + rt::PrintNumber(static_cast<Single>(e.number())));
+      panel.PrintAt(16, 27, "PRESS RETURN TO CONTINUE");
+      panel.WaitKey();
+      m.files().CloseAll();
+      s.Cls();
+      return TrapOutcome::kEndOperation;
+    case ErrorCode::kDeviceTimeout:
+    case ErrorCode::kDeviceFault:
+    case ErrorCode::kDeviceIo: return TrapOutcome::kEndOperation;
+    default: break;
+  }
+
+  // Internal error.
+  I = b.LOOPI;
+  DX = b.CMD;
+  b.CMD = "F";
+  b.SAVEFILE = "SCRATCH.DAT";
+  ERR = static_cast<Single>(e.number());
+  ERL = STMT;
+  panel.BlankPanel();
+  panel.PrintAt(2, 67, "  INTERNAL");
+  panel.PrintAt(3, 67, "   ERROR");
+  panel.PrintAt(4, 67, "Saving Data in");
+  panel.PrintAt(5, 68, "SCRATCH.DAT");
+
+  const auto num = [](Single v) { return rt::NumberText(v); };
+  const std::array<std::string, 10> upper{
+      "ERROR",           "PARAMETERS:",    "IX=" + num(b.IX),     "IY=" + num(b.IY),
+      "M=" + num(b.M),   "I=" + num(I),    "MENU=" + num(b.MENU), "DX$=" + DX,
+      "IU=" + num(b.IU), "ERR=" + num(ERR)};
+  ShowLines(7, 68, upper);
+  // Free memory is reported as the free entries of the point list: what runs out first.
+  const std::array<std::string, 8> lower{"ERL=" + num(ERL), "FRE=" + num(b.MAXPTS - b.M),
+                                         LASTPLOTCMD,       " ",
+                                         "(ESC)",           "exit to DOS",
+                                         "(RETURN)",        "to program"};
+  ShowLines(17, 68, lower);
+
+  if (SCRATCHSAVING == 0) {
+    SCRATCHSAVING = 1;
+    try {
+      WriteDrawingFile('F');
+    } catch (const RunError&) {
+      // The panel already tells the user; a second save attempt would fail the same way.
+      if (m.files().IsOpen(3)) m.files().Abandon(3);
+    }
+    SCRATCHSAVING = 0;
+  }
+
+  s.Locate(24, 72);
+  for (;;) {
+    panel.WaitKey();
+    if (panel.ANSKEY.size() != 1) continue;
+    if (panel.ANSKEY[0] == kEscape) {
+      s.SetMode(0);
+      s.Color(7, 0);
+      s.Cls();
+      Finish();
+    }
+    if (panel.ANSKEY[0] == kEnter) break;
+  }
+  s.Cls();
+  panel.ScreenSetup();
+  b.FRZPTS = b.M;
+  if (Guarded([&] { ReadDataFile(true); })) Guarded([&] { Redraw(); });
+  b.NEXTMENU = 1;
+  return TrapOutcome::kRestartDraw;
+}
+
+void Editor::ShowLines(int row, int col, std::span<const std::string> lines) {
+  // The panel printer prints PANEL(1..n); the error panel fills it as the original did.
+  for (std::size_t i = 0; i < lines.size(); ++i) b.PANEL.at(i + 1) = lines[i];
+  panel.PROW = static_cast<Single>(row);
+  panel.PCOL = static_cast<Single>(col);
+  panel.PLINES = static_cast<Single>(lines.size());
+  panel.PanelPrint();
+}
+
+}  // namespace ds
