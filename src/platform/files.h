@@ -25,9 +25,16 @@ class Channel {
   // error 24 instead).
   virtual int Get() = 0;
   virtual int PeekByte() = 0;
+  // The next byte if it is already there, else -1; never waits. A line end read from a
+  // device takes its LF only when it has arrived, so a reader never stalls on it.
+  virtual int PeekNow() { return PeekByte(); }
   virtual bool AtEnd() = 0;
-  virtual int Waiting() = 0;   // LOC: bytes waiting (devices); record position (files)
-  virtual void Close() = 0;    // commits an output file (atomic replace)
+  virtual int Waiting() = 0;  // LOC: bytes waiting (devices); record position (files)
+  virtual void Close() = 0;   // commits an output file (atomic replace)
+  // Drops an output file's new contents; other channels just close.
+  virtual void Abandon() { Close(); }
+  // The host file behind a disk channel (empty for devices).
+  virtual std::filesystem::path HostFile() const { return {}; }
 };
 
 class Files {

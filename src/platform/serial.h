@@ -12,21 +12,29 @@
 namespace ds::platform {
 
 struct SerialOptions {
-  std::string device;        // host path
+  std::string device;  // host path
   int baud = 300;
-  char parity = 'E';         // N, E, O, S, M
+  char parity = 'E';  // N, E, O, S, M
   int data_bits = 7;
   int stop_bits = 1;
-  int cts_ms = 1000;         // CSn: wait for CTS (0 = no check)
-  int dsr_ms = 1000;         // DSn
-  int cd_ms = 0;             // CDn
-  int open_ms = 10000;       // OPn
-  int read_ms = 1000;        // time-out of a read that waits (TOn, our addition)
-  bool rts = true;           // RS clears this: RTS not raised
-  bool lf_after_cr = false;  // LF
-  bool rtscts = false;       // RTSCTS: hardware handshake by the driver
-  bool xonxoff = false;      // XON: XON/XOFF handled by this program, not the driver
+  int cts_ms = 1000;          // CSn: wait for CTS (0 = no check)
+  int dsr_ms = 1000;          // DSn
+  int cd_ms = 0;              // CDn
+  int open_ms = 10000;        // OPn
+  int read_ms = 1000;         // time-out of a read that waits (TOn, our addition)
+  bool rts = true;            // RS clears this: RTS not raised
+  bool lf_after_cr = false;   // LF
+  bool rtscts = false;        // RTSCTS: hardware handshake by the driver
+  bool xonxoff = false;       // XON: XON/XOFF handled by this program, not the driver
+  int rb_size = 512;          // RBn: receive buffer; more waiting than this is error 69
+  int tb_size = 512;          // TBn: accepted; the driver's queue does the buffering
+  bool parity_check = false;  // PE: a parity or framing error is error 57
+  bool ascii = false;         // ASC (BIN, the default, clears it)
 };
+
+// A write that makes no progress for this long fails with error 24 even under CS0, so
+// a plotter that never sends XON cannot hang the program.
+constexpr int kUncheckedWriteLimitMs = 60000;
 
 // Parses "COMn:..." (n mapped through the settings) or "/host/path:...". Bad options raise
 // error 52; an unknown port 68.
