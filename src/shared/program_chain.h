@@ -1,0 +1,24 @@
+// The hand-over loop: runs one program after another on the same machine and block until
+// one ends or the machine is switched off.
+#pragma once
+
+#include <string>
+
+#include "shared/program_registry.h"
+#include "shared/shared_block.h"
+
+namespace ds {
+namespace platform {
+class Machine;
+}
+
+// Registers every name of the registry with the machine's Programs, then runs `first`.
+// A hand-over to a built-in program runs it at once with the same machine and block; one
+// to an outside program passes the block through a file in the private folder and takes
+// it back when the program exits 0 (a failed run leaves the block as it was and goes back
+// to the program that started it). Returns the exit code of the program that ended, or
+// of the PowerOff.
+int RunChain(platform::Machine& machine, SharedBlock& block, const ProgramRegistry& registry,
+             std::string first);
+
+}  // namespace ds
