@@ -24,8 +24,8 @@ enum class PutAction { kXor, kPset, kPreset, kAnd, kOr };
 struct Frame {
   int width = 640;
   int height = 350;
-  std::vector<std::uint8_t> pixels;      // width * height attributes
-  std::array<Rgb, 16> colours{};         // attribute -> colour as shown
+  std::vector<std::uint8_t> pixels;  // width * height attributes
+  std::array<Rgb, 16> colours{};     // attribute -> colour as shown
 };
 
 class Screen {
@@ -36,8 +36,8 @@ class Screen {
   // view and text cursor. Any other mode raises error 5.
   void SetMode(int mode);
   int mode() const { return mode_; }
-  int width() const;   // 640
-  int height() const;  // 200 or 350 (text mode: 25 rows of the 8x14 cell, 350)
+  int width() const;        // 640
+  int height() const;       // 200 or 350 (text mode: 25 rows of the 8x14 cell, 350)
   int cell_height() const;  // 8 in the 200-line modes, 14 otherwise
   int attributes() const;   // 2, 16, 16 or 4
 
@@ -122,12 +122,42 @@ class Screen {
   // A counter that changes whenever anything visible may have changed.
   std::uint64_t generation() const { return generation_; }
 
+  // Number of video pages of the current mode.
+  int pages() const;
+
  private:
   struct Page {
-    std::vector<std::uint8_t> pixels;               // 640 x 350 attributes
+    std::vector<std::uint8_t> pixels;  // 640 x 350 attributes
     std::array<std::uint8_t, 25 * 80> chars{};
     std::array<std::uint8_t, 25 * 80> text_attrs{};
   };
+  Page& active() { return pages_[active_]; }
+  const Page& active() const { return pages_[active_]; }
+  void Changed() { ++generation_; }
+  void RequireGraphics() const;
+  // The drawing services program the adapter's registers for themselves and leave them as
+  // the BIOS sets them, so a later POKE finds the plain write mode.
+  void RestoreAdapter();
+  std::uint8_t ClampAttr(int attr) const;
+  bool InView(int x, int y) const {
+    return x >= view_x1_ && x <= view_x2_ && y >= view_y1_ && y <= view_y2_;
+  }
+  void Plot(int x, int y, std::uint8_t attr) {
+    if (InView(x, y)) active().pixels[static_cast<std::size_t>(y) * 640 + x] = attr;
+  }
+  void LineStyled(int x1, int y1, int x2, int y2, std::uint8_t attr, std::uint16_t style, int& bit);
+  void DrawChar(int row, int col, std::uint8_t ch);
+  void Scroll();
+  std::uint8_t TextAttr() const;
+  // Display memory: planes of the EGA modes and the interleaved two-colour buffer.
+  int plane_count() const;
+  bool PlaneBit(std::uint8_t attr, int plane) const;
+  std::uint8_t PlaneByte(const Page& page, int row, int byte, int plane) const;
+  void SetPlaneByte(Page& page, int row, int byte, int plane, std::uint8_t value);
+  std::uint8_t PeekEga(std::uint16_t offset);
+  void PokeEga(std::uint16_t offset, std::uint8_t value);
+  Page* EgaPage(std::uint16_t offset, int& row, int& byte);
+
   int mode_ = 0;
   int fg_ = 7;
   int bg_ = 0;
