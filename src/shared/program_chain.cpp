@@ -50,7 +50,7 @@ std::string RunOutside(platform::Machine& m, SharedBlock& block, const platform:
 
 }  // namespace
 
-int RunChain(platform::Machine& machine, SharedBlock& block, const ProgramRegistry& registry,
+ChainEnd RunChain(platform::Machine& machine, SharedBlock& block, const ProgramRegistry& registry,
              std::string first) {
   for (const auto& name : registry.Names()) machine.programs().RegisterBuiltIn(name);
   platform::HandOver next = Locate(machine, first);
@@ -70,11 +70,11 @@ int RunChain(platform::Machine& machine, SharedBlock& block, const ProgramRegist
     if (entry == nullptr) throw RunError(ErrorCode::kFileNotFound, next.name);
     caller = next.name;
     try {
-      return entry(machine, block);
+      return ChainEnd{entry(machine, block), false};
     } catch (platform::HandOver& h) {
       next = std::move(h);
     } catch (const platform::PowerOff& p) {
-      return p.exit_code;
+      return ChainEnd{p.exit_code, true};
     }
   }
 }

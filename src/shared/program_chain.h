@@ -16,9 +16,12 @@ class Machine;
 // A hand-over to a built-in program runs it at once with the same machine and block; one
 // to an outside program passes the block through a file in the private folder and takes
 // it back when the program exits 0 (a failed run leaves the block as it was and goes back
-// to the program that started it). Returns the exit code of the program that ended, or
-// of the PowerOff.
-int RunChain(platform::Machine& machine, SharedBlock& block, const ProgramRegistry& registry,
+// to the program that started it).
+struct ChainEnd {
+  int exit_code = 0;
+  bool power_off = false;  // the machine was switched off rather than a program ending
+};
+ChainEnd RunChain(platform::Machine& machine, SharedBlock& block, const ProgramRegistry& registry,
              std::string first);
 
 }  // namespace ds

@@ -103,6 +103,8 @@ struct SharedBlock {
   void DimensionPointList();
   int capacity() const { return static_cast<int>(MAXPTS); }
   bool IsBreak(int i) const { return X[static_cast<std::size_t>(i)] >= BRK; }
+  // Field by field, exactly (a hand-over must not change a bit).
+  bool operator==(const SharedBlock&) const = default;
 };
 
 }  // namespace ds

@@ -1,0 +1,109 @@
+// The runner: sets up the machine and the shared block and runs the programs one after
+// another as they hand over (docs/handover.md).
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "bender/bender.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "shared/block_file.h"
+#include "shared/block_json.h"
+#include "shared/program_chain.h"
+#include "shared/program_registry.h"
+#ifdef DS_HAVE_MAIN
+#include "editor/main_program.h"
+#endif
+#ifdef DS_HAVE_FAIRE
+#include "faire/faire.h"
+#endif
+#ifdef DS_HAVE_TRACER
+#include "tracer/tracer.h"
+#endif
+
+namespace {
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+ds::ProgramRegistry BuiltIns() {
+  ds::ProgramRegistry r;
+  r.Register("BENDER", ds::bender::RunBender);
+#ifdef DS_HAVE_MAIN
+  r.Register("MAIN", ds::RunMain);
+#endif
+#ifdef DS_HAVE_FAIRE
+  r.Register("FAIRE", ds::RunFaire);
+#endif
+#ifdef DS_HAVE_TRACER
+  r.Register("TRACER", ds::RunTracer);
+#endif
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string name = Upper(std::filesystem::path(argc > 0 ? argv[0] : "").filename().string());
+  if (name != "MAIN" && name != "TRACER" && name != "FAIRE" && name != "BENDER")
+    name = argc > 1 ? Upper(argv[1]) : "BENDER";
+
+  std::unique_ptr<ds::platform::Machine> machine;
+  try {
+    machine = ds::platform::Machine::Create(ds::platform::Settings::Load());
+  } catch (const std::exception& e) {
+    std::cerr << name << ": " << e.what() << "\n";
+    return 1;
+  }
+
+  const char* block_env = std::getenv("DS_BLOCK");
+  const std::filesystem::path block_file = block_env && *block_env ? block_env : "";
+  ds::SharedBlock block;
+  try {
+    block = block_file.empty()
+                ? ds::bender::NewBlock(ds::bender::LoadConfig(ds::bender::DefaultConfigPath()))
+                : ds::ReadBlockFile(block_file);
+  } catch (const ds::BlockFileError& e) {
+    std::cerr << name << ": " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << name << ": " << e.what() << "\n";
+    return 1;
+  }
+
+  machine->SetDumpHook([&block](const std::filesystem::path& dir, std::string_view snap) {
+    const std::string text = ds::DumpBlockJson(block).dump(1) + "\n";
+    ds::ReplaceFile(dir / (std::string(snap) + ".json"),
+                    {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  });
+
+  int code = 0;
+  try {
+    ds::ChainEnd end = ds::RunChain(*machine, block, BuiltIns(), name);
+    code = end.exit_code;
+    if (!end.power_off && machine->backend().headless()) machine->Dump("final");
+  } catch (const ds::RunError& e) {
+    std::cerr << name << ": error " << e.number() << ": " << e.what() << "\n";
+    code = 1;
+  } catch (const std::exception& e) {
+    std::cerr << name << ": " << e.what() << "\n";
+    code = 1;
+  }
+
+  if (!block_file.empty()) {
+    try {
+      ds::WriteBlockFile(block_file, block);
+    } catch (const std::exception& e) {
+      std::cerr << name << ": the shared block could not be written back: " << e.what() << "\n";
+      if (code == 0) code = 2;
+    }
+  }
+  return code;
+}
