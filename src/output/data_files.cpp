@@ -63,12 +63,26 @@ void Editor::ReadDataFile(bool quiet) {
   int i = 1;
   b.LASTSTART = static_cast<Single>(i);
   // Numeric phase: the end, limits and frame lines come in as further pairs.
-  while (!f.Eof(1) && i < maxpts - 3) {
-    At(b.X, i) = f.InputNumber(1);
-    At(b.Y, i) = f.InputNumber(1);
-    ++i;
+  bool exhausted = false;
+  while (!exhausted && i < maxpts - 3) {
+    if (f.Eof(1)) {
+      exhausted = true;
+      break;
+    }
+    try {
+      const Single x = f.InputNumber(1);
+      const Single y = f.InputNumber(1);
+      At(b.X, i) = x;
+      At(b.Y, i) = y;
+      ++i;
+    } catch (const RunError& e) {
+      // Blanks after the last number are no pair: the file is exhausted there.
+      if (e.code() != ErrorCode::kInputPastEnd) throw;
+      exhausted = true;
+    }
   }
-  if (f.Eof(1)) {
+  if (!exhausted && f.Eof(1)) exhausted = true;
+  if (exhausted) {
     i -= 2;
     if (IsZeroPair(b, i - 1)) {
       i -= 2;
