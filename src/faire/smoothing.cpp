@@ -1,0 +1,219 @@
+// The smoothing pass. Done literally, each polyline moves the whole tail of the list up
+// by its growth, which costs polylines x list length. Here the part of the range already
+// produced goes to a buffer while the rest of the list stays where it was; reads behind
+// the buffer are shifted by the growth so far. The tail is moved once at the end, so the
+// pass is linear and leaves the same values, bit for bit, in the same fields.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "faire/faire.h"
+#include "platform/runtime.h"
+
+namespace ds {
+namespace {
+
+constexpr double kFirstToneHz = 110;
+constexpr double kSecondToneHz = 90;
+constexpr std::size_t kWorkPoints = 1000;
+
+bool IsWhole(Single v) { return std::isfinite(v) && std::floor(v) == v; }
+
+// The fields are whole numbers here; an index is their nearest integer.
+std::size_t At(Single v) { return static_cast<std::size_t>(std::lrint(v)); }
+
+void PlayTone(const ToneFn& tone, double freq_hz, double len_ticks) {
+  if (len_ticks != 0) tone(freq_hz, len_ticks);
+}
+
+// The requests the editor can hand over: anything else could read or write outside the
+// arrays. The growth bound is the editor's own check against MAXPTS: the intervals of all
+// polylines together are at most IEND - ISTART.
+bool Acceptable(const SharedBlock& b) {
+  if (b.X.size() != b.Y.size() || b.X.empty()) return false;
+  if (!IsWhole(b.KPTS) || b.KPTS < 2) return false;
+  if (!IsWhole(b.M) || !IsWhole(b.ISTART) || !IsWhole(b.IEND)) return false;
+  if (b.M < 0 || b.M > static_cast<double>(b.X.size() - 1)) return false;
+  if (b.IEND < b.ISTART) return true;  // nothing to scan: the pass changes nothing
+  if (b.ISTART < 1 || b.IEND > b.M) return false;
+  const double growth =
+      (static_cast<double>(b.IEND) - b.ISTART) * (static_cast<double>(b.KPTS) - 2);
+  const double last = static_cast<double>(b.M) + growth;
+  return last <= b.MAXPTS && last <= static_cast<double>(b.X.size() - 1) && last < 16777216.0;
+}
+
+class Pass {
+ public:
+  Pass(SharedBlock& b, const ToneFn& tone)
+      : b_(b), tone_(tone), old_m_(At(b.M)), start_(At(b.ISTART)), read_(start_) {
+    for (auto* w : {&px_, &py_, &tx_, &ty_}) w->reserve(kWorkPoints + 1);
+  }
+
+  void Run() {
+    try {
+      Scan();
+    } catch (...) {
+      Flush();  // an overflow of LOOPI leaves the list as far as it had got
+      throw;
+    }
+    Flush();
+  }
+
+ private:
+  // The range's main procedure; ISTART and IEND are its working variables.
+  void Scan() {
+    Single& istart = b_.ISTART;
+    Single& iend = b_.IEND;
+    const Single total = iend - istart + 1;
+    Single done = 0;
+    Single scan_from = istart;
+    Single range_end = iend;
+    for (;;) {
+      for (Single i = scan_from, last = range_end; i <= last; i += 1) {
+        done += 1;
+        if (ViewX(i) >= b_.BRK) {
+          iend = i - 1;
+          done -= 1;
+          break;
+        }
+      }
+      if (iend - 1 > istart) {
+        const Single new_sep = Smooth();
+        if (!(total - 1 > done)) return;
+        // The next scan starts on the break record that followed the polyline.
+        istart = new_sep;
+        iend = istart - done + total - 1;
+        scan_from = istart;
+        range_end = iend;
+        continue;
+      }
+      if (!(total - 1 > done)) return;
+      // A short polyline, or none: count the break record and scan on behind it.
+      scan_from = iend + 2;
+      done += 1;
+      istart = scan_from;
+      iend = range_end;
+    }
+  }
+
+  // X at an index of the list as it would stand now had every polyline so far moved
+  // the tail itself.
+  Single ViewX(Single index) const {
+    const std::size_t i = At(index);
+    if (i >= read_ + growth_) return b_.X[i - growth_];
+    if (i >= start_) return out_x_[i - start_];
+    return b_.X[i];
+  }
+
+  // One polyline, ISTART..IEND of the current list; returns newSep.
+  Single Smooth() {
+    const Single istart = b_.ISTART;
+    const Single iend = b_.IEND;
+    PlayTone(tone_, kFirstToneHz, static_cast<double>(2 * b_.SNDLEN));
+    PlayTone(tone_, kSecondToneHz, b_.SNDLEN);
+
+    // The entries since the last polyline (short polylines, breaks) keep their values.
+    const std::size_t first = At(istart) - growth_;
+    out_x_.insert(out_x_.end(), b_.X.begin() + static_cast<std::ptrdiff_t>(read_),
+                  b_.X.begin() + static_cast<std::ptrdiff_t>(first));
+    out_y_.insert(out_y_.end(), b_.Y.begin() + static_cast<std::ptrdiff_t>(read_),
+                  b_.Y.begin() + static_cast<std::ptrdiff_t>(first));
+    read_ = first;
+
+    b_.LOOPI = rt::CInt(istart);
+    const Integer copy_end = rt::CInt(iend);
+    std::size_t n_points = 0;
+    if (b_.LOOPI <= copy_end) {
+      n_points = static_cast<std::size_t>(copy_end - b_.LOOPI + 1);
+      Fit(n_points);
+      std::copy_n(b_.X.begin() + static_cast<std::ptrdiff_t>(first), n_points, px_.begin() + 1);
+      std::copy_n(b_.Y.begin() + static_cast<std::ptrdiff_t>(first), n_points, py_.begin() + 1);
+      b_.LOOPI = copy_end;
+      b_.LOOPI = rt::AddInt(copy_end, 1);
+    }
+
+    const Single new_sep = (iend - istart) * (b_.KPTS - 1) + istart + 1;
+    b_.M = b_.M + (new_sep - iend) - 1;
+    // The tail loop runs from M down to newSep; its moves are made once, in Flush.
+    b_.LOOPI = rt::CInt(b_.M);
+    const Integer move_end = rt::CInt(new_sep);
+    if (b_.LOOPI >= move_end) b_.LOOPI = rt::SubInt(move_end, 1);
+
+    Resample(iend - istart + 1);
+    read_ += n_points;
+    growth_ = At(new_sep) - read_;
+    return new_sep;
+  }
+
+  void Fit(std::size_t n_points) {
+    if (px_.size() > n_points) return;
+    for (auto* w : {&px_, &py_, &tx_, &ty_}) w->resize(std::max(n_points, kWorkPoints) + 1);
+  }
+
+  // Tangents and the Hermite samples, appended to the produced part.
+  void Resample(Single n) {
+    const long last_inner = std::lrint(n - 1);
+    for (long i = 2; i <= last_inner; ++i) {
+      tx_[i] = (px_[i + 1] - px_[i - 1]) * 0.5f;
+      ty_[i] = (py_[i + 1] - py_[i - 1]) * 0.5f;
+    }
+    const long ni = std::lrint(n);
+    tx_[1] = 2 * (px_[2] - px_[1]) - tx_[2];
+    tx_[ni] = 2 * (px_[ni] - px_[ni - 1]) - tx_[ni - 1];
+    ty_[1] = 2 * (py_[2] - py_[1]) - ty_[2];
+    ty_[ni] = 2 * (py_[ni] - py_[ni - 1]) - ty_[ni - 1];
+
+    const Single kpts = b_.KPTS;
+    for (long i = 1; i <= last_inner; ++i) {
+      const Single by = (ty_[i] - py_[i + 1]) + py_[i];
+      const Single ay = ((2 * (py_[i + 1] - py_[i])) - ty_[i]) - ty_[i + 1];
+      const Single bx = (tx_[i] - px_[i + 1]) + px_[i];
+      const Single ax = ((2 * (px_[i + 1] - px_[i])) - tx_[i]) - tx_[i + 1];
+      const bool last_interval = static_cast<Single>(i) == n - 1;
+      for (Single j = 1, j_last = kpts; j <= j_last; j += 1) {
+        const Single t = (j - 1) / (kpts - 1);
+        const Single x = (px_[i] + (px_[i + 1] - px_[i]) * t) + ((1 - t) * (ax * t + bx)) * t;
+        const Single y = (py_[i] + (py_[i + 1] - py_[i]) * t) + ((1 - t) * (ay * t + by)) * t;
+        if (j != kpts || last_interval) {
+          out_x_.push_back(x);
+          out_y_.push_back(y);
+        }
+      }
+    }
+  }
+
+  // The tail behind the produced part moves up by the growth, then the produced part
+  // goes in front of it.
+  void Flush() {
+    if (read_ <= old_m_ && growth_ > 0) {
+      const auto from = static_cast<std::ptrdiff_t>(read_);
+      const auto to = static_cast<std::ptrdiff_t>(old_m_ + 1);
+      const auto dest = static_cast<std::ptrdiff_t>(old_m_ + 1 + growth_);
+      std::copy_backward(b_.X.begin() + from, b_.X.begin() + to, b_.X.begin() + dest);
+      std::copy_backward(b_.Y.begin() + from, b_.Y.begin() + to, b_.Y.begin() + dest);
+    }
+    std::copy(out_x_.begin(), out_x_.end(), b_.X.begin() + static_cast<std::ptrdiff_t>(start_));
+    std::copy(out_y_.begin(), out_y_.end(), b_.Y.begin() + static_cast<std::ptrdiff_t>(start_));
+  }
+
+  SharedBlock& b_;
+  const ToneFn& tone_;
+  const std::size_t old_m_;
+  const std::size_t start_;  // where the range began: the produced part starts here
+  std::size_t read_;         // old index of the first entry not yet taken into the buffer
+  std::size_t growth_ = 0;   // points added so far
+  std::vector<Single> out_x_, out_y_;
+  std::vector<Single> px_, py_, tx_, ty_;
+};
+
+}  // namespace
+
+bool SmoothRange(SharedBlock& b, const ToneFn& tone) {
+  if (!Acceptable(b)) return false;
+  if (b.IEND < b.ISTART) return true;
+  Pass(b, tone).Run();
+  return true;
+}
+
+}  // namespace ds
