@@ -1,0 +1,184 @@
+#include "support/headless_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace ds::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int Shell(const std::string& command) {
+  const int rc = std::system(command.c_str());
+  if (rc == -1) return -1;
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+}
+
+fs::path MakeTempDir() {
+  std::string templ = (fs::temp_directory_path() / "ds-run-XXXXXX").string();
+  if (!mkdtemp(templ.data())) return {};
+  return templ;
+}
+
+// The environment every helper command of a run gets: nothing of the user's own setup.
+std::string BaseEnv(const fs::path& dir) {
+  return "env -u DS_CONFIG -u DS_PLATFORM_FILE HOME=" + Quote(dir.string()) +
+         " XDG_CONFIG_HOME=" + Quote((dir / "config").string()) +
+         " XDG_DATA_HOME=" + Quote((dir / "share").string()) + " ";
+}
+
+bool MakeBlock(const fs::path& dir, const fs::path& file, const nlohmann::json& changes) {
+  const std::string tool = Quote((fs::path(DS_BIN_DIR) / "blocktool").string());
+  const std::string env = BaseEnv(dir);
+  if (Shell(env + tool + " new " + Quote(file.string())) != 0) return false;
+  if (changes.empty()) return true;
+  const fs::path json = dir / "changes.json";
+  std::ofstream(json) << changes.dump();
+  return Shell(env + tool + " set " + Quote(file.string()) + " < " + Quote(json.string())) == 0;
+}
+
+}  // namespace
+
+RunResult HeadlessRun(const RunOptions& o) {
+  RunResult r;
+  r.dir = MakeTempDir();
+  if (r.dir.empty()) {
+    ADD_FAILURE() << "no temporary folder";
+    return r;
+  }
+  if (!std::getenv("DS_KEEP_RUNS")) {
+    const fs::path dir = r.dir;
+    r.cleanup = std::shared_ptr<void>(nullptr, [dir](void*) {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    });
+  }
+  r.data = r.dir / "data";
+  r.out = r.dir / "out";
+  fs::create_directories(r.data);
+  fs::create_directories(r.out);
+  fs::create_directories(r.dir / "config");
+  if (o.prepare) o.prepare(r.data);
+  const fs::path keys = r.dir / "run.keys";
+  std::ofstream(keys) << o.keys;
+
+  std::string env = BaseEnv(r.dir) + "DS_MACHINE=headless DS_KEYS=" + Quote(keys.string()) +
+                    " DS_OUT=" + Quote(r.out.string()) + " DS_DATA=" + Quote(r.data.string()) +
+                    " DS_BIN=" + Quote(DS_BIN_DIR) + " ";
+  if (o.block) {
+    const fs::path block = r.dir / "block.bin";
+    if (!MakeBlock(r.dir, block, *o.block)) {
+      ADD_FAILURE() << "blocktool could not prepare the block";
+      return r;
+    }
+    env += "DS_BLOCK=" + Quote(block.string()) + " ";
+  }
+  for (const auto& [k, v] : o.env) env += k + "=" + Quote(v) + " ";
+  const fs::path exe = fs::path(DS_BIN_DIR) / o.program;
+  const fs::path err = r.dir / "stderr.txt";
+  r.exit_code = Shell("cd " + Quote(r.dir.string()) + " && " + env + "timeout 60 " +
+                      Quote(exe.string()) + " > /dev/null 2> " + Quote(err.string()));
+  r.stderr_text = ReadAll(err);
+  return r;
+}
+
+bool RunResult::Has(const std::string& snap) const { return fs::exists(out / (snap + ".txt")); }
+
+// The cells of NAME.txt: one UTF-8 character (the dump's form of a code page 437
+// character) per column, 25 rows of 80.
+static std::vector<std::vector<std::string>> Cells(const fs::path& file) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(ReadAll(file));
+  std::string line;
+  while (rows.size() < 25 && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> cells;
+    for (unsigned char c : line) {
+      if ((c & 0xC0) == 0x80 && !cells.empty())
+        cells.back() += static_cast<char>(c);
+      else
+        cells.emplace_back(1, static_cast<char>(c));
+    }
+    cells.resize(80, " ");
+    rows.push_back(std::move(cells));
+  }
+  rows.resize(25, std::vector<std::string>(80, " "));
+  return rows;
+}
+
+std::vector<std::string> RunResult::Rows(const std::string& snap) const {
+  std::vector<std::string> rows;
+  for (const auto& cells : Cells(out / (snap + ".txt"))) {
+    std::string row;
+    for (const auto& c : cells) row += c;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string RunResult::At(const std::string& snap, int row, int col, int len) const {
+  const auto cells = Cells(out / (snap + ".txt"));
+  const auto& r = cells.at(static_cast<std::size_t>(row - 1));
+  std::string text;
+  const int end = len < 0 ? 80 : std::min(80, col - 1 + len);
+  for (int c = col - 1; c < end; ++c) text += r.at(static_cast<std::size_t>(c));
+  return text;
+}
+
+nlohmann::json RunResult::Block(const std::string& snap) const {
+  const std::string text = ReadAll(out / (snap + ".json"));
+  if (text.empty()) return nlohmann::json::object();
+  return nlohmann::json::parse(text);
+}
+
+std::vector<std::string> RunResult::Tones(const std::string& snap) const {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadAll(out / (snap + ".tones")));
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> RunResult::Snaps() const {
+  std::vector<std::string> names;
+  if (!fs::exists(out)) return names;
+  for (const auto& e : fs::directory_iterator(out))
+    if (e.path().extension() == ".txt") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+nlohmann::json BlockAfterNew(const nlohmann::json& changes) {
+  const fs::path dir = MakeTempDir();
+  const fs::path file = dir / "block.bin";
+  nlohmann::json j = nlohmann::json::object();
+  if (MakeBlock(dir, file, changes)) {
+    const fs::path dump = dir / "dump.json";
+    Shell(BaseEnv(dir) + Quote((fs::path(DS_BIN_DIR) / "blocktool").string()) + " dump " +
+          Quote(file.string()) + " > " + Quote(dump.string()));
+    j = nlohmann::json::parse(ReadAll(dump));
+  }
+  fs::remove_all(dir);
+  return j;
+}
+
+}  // namespace ds::test
