@@ -1,0 +1,140 @@
+#include "panel/plot_buffer.h"
+
+#include <array>
+#include <cmath>
+
+#include "platform/runtime.h"
+
+namespace ds {
+
+namespace {
+
+constexpr std::size_t kLineLimit = 124;
+
+// The last character of a number's text: the plotter takes pen and type digits this way.
+std::string LastDigit(Single v) {
+  const std::string text = rt::NumberText(v);
+  return text.substr(text.size() - 1);
+}
+
+}  // namespace
+
+Single LineTypeMask(Single t) {
+  if (t <= 1 || t > 8) return -1;
+  static constexpr std::array<std::int32_t, 9> kMasks = {0,      0,      0x5555, 0x6666, 0x7777,
+                                                         0x8888, 0xF6F6, 0x7575, 0xFF18};
+  if (t != std::floor(t)) return 0;
+  const std::int32_t bits = kMasks[static_cast<std::size_t>(t)];
+  return static_cast<Single>(static_cast<std::int16_t>(static_cast<std::uint16_t>(bits)));
+}
+
+void PlotBuffer::PlotRecord(Single x, Single y) {
+  const Single brk = b.BRK;
+  if (x > brk && x < brk + 17) {
+    const Single p = x - brk;
+    CURCOL = b.SCRMODE == 2 ? 1 : p;
+    // The plotter has eight pens: 9 to 16 reuse them.
+    if (p > 8) x -= 8;
+    const std::string& pensel = b.PlotText(plottxt::kPenSel);
+    if (!pensel.empty()) BufferCommand(pensel + LastDigit(rt::Int(x)));
+  }
+  const bool is_hpgl = hpgl();
+  const Single top = is_hpgl ? brk + 7 : brk + 9;
+  if (!(y > brk && y < top)) return;
+  const Single t = y - brk - 1;
+  const std::string& ltype = b.PlotText(plottxt::kLType);
+  const std::string& lang = b.PlotText(plottxt::kPlotLang);
+  std::string cmd;
+  if (is_hpgl && t == 0) {
+    cmd = ltype;
+  } else if (is_hpgl) {
+    cmd = ltype + LastDigit(t) + "," + LastDigit(t);
+  } else if (lang == "DMPL") {
+    cmd = ltype + LastDigit(t);
+  } else {
+    static constexpr std::array<Single, 8> kDashLengths = {0, 50, 15, 10, 50, 75, 150, 200};
+    const std::string& dashset = b.PlotText(plottxt::kDashSet);
+    Single type_no = t;
+    Single len = 10 * t;
+    if (dashset == "1") {
+      const int k = static_cast<int>(t);
+      len = (k >= 0 && k < 8 && static_cast<Single>(k) == t) ? kDashLengths[k] : 0;
+    } else if (dashset == "2") {
+      type_no = t > 0 ? 1 : 0;
+    }
+    if (len == 0 && b.PlotText(plottxt::kPlotInit) == "AC 1") len = 1;
+    if (lang == "APL") type_no += 1;
+    cmd = ltype + LastDigit(type_no) + b.PlotText(plottxt::kTerm) + b.PlotText(plottxt::kLtLen) +
+          rt::Digits(len);
+  }
+  BufferCommand(cmd);
+  CURSTYLE = LineTypeMask(t + 1);
+}
+
+void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
+  if (!plotting()) return;  // the texts would be dropped anyway
+  const std::string& prefix = b.PlotText(s == 0 ? plottxt::kPenUp : plottxt::kPenDown);
+  BufferCommand(prefix + rt::Digits(rt::Int(x)) + b.PlotText(plottxt::kCoordSep) +
+                rt::Digits(rt::Int(y)));
+}
+
+std::string& PlotBuffer::Line() {
+  const auto n = static_cast<std::size_t>(b.PLOTBUFN);
+  if (b.PLOTBUF.size() <= n) b.PLOTBUF.resize(n + 1);
+  return b.PLOTBUF[n];
+}
+
+void PlotBuffer::AddLine(std::string text) {
+  b.PLOTBUFN += 1;
+  Line() = std::move(text);
+}
+
+void PlotBuffer::BufferCommand(std::string c) {
+  if (!plotting()) return;
+  const std::string& term = b.PlotText(plottxt::kTerm);
+  if (!hpgl()) {
+    c = b.PlotText(plottxt::kCmdPrefix) + c + term;
+  } else {
+    const std::string& pendown = b.PlotText(plottxt::kPenDown);
+    const bool joinable =
+        !pendown.empty() && c.starts_with(pendown) && Line().size() + c.size() < kLineLimit;
+    if (joinable && !term.empty() && c.ends_with(term)) c.resize(c.size() - term.size());
+    if (joinable) {
+      if (RUNOPEN == 0) {
+        RUNOPEN = 1;
+      } else {
+        c = b.PlotText(plottxt::kCoordSep) + c.substr(pendown.size());
+      }
+    } else {
+      if (RUNOPEN != 0) Line() += term;
+      RUNOPEN = 0;
+      c += term + "\r";
+    }
+    JOINOK = joinable ? 1 : 0;
+  }
+  std::string& line = Line();
+  if (line.size() + c.size() < kLineLimit) {
+    line += c;
+    return;
+  }
+  line += term + "\r";
+  AddLine(std::move(c));
+  if (b.PLOTBUFN >= b.PLOTBUFMAX) BUFFULL = 1;
+  RESUMEIDX = POINTIDX;
+  JOINOK = 0;
+  RUNOPEN = 0;
+}
+
+void PlotBuffer::EndPlotPass() {
+  if (!plotting()) return;
+  BufferCommand(b.PlotText(plottxt::kPartEnd));
+  if (BUFFULL != 0) {
+    AddLine("^");
+    return;
+  }
+  const std::string& term = b.PlotText(plottxt::kTerm);
+  BufferCommand(b.PlotText(plottxt::kEndA) + term + b.PlotText(plottxt::kEndB));
+  AddLine("^");
+}
+
+}  // namespace ds

@@ -1,0 +1,65 @@
+// The plot buffer PLOTBUF: the plotter commands a drawing pass makes while a plot is being
+// built, and the screen colour and line style that its break records choose. While
+// SCREENONLY is 1 (the normal state) nothing is buffered and only the screen side acts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shared/shared_block.h"
+
+namespace ds {
+
+// Positions of the plotter profile texts in PLOTTXT (1-based).
+namespace plottxt {
+inline constexpr int kPlotLang = 5, kPlotRes = 6, kPenUp = 7, kPenDown = 8, kPenSel = 9,
+                     kLType = 10, kLtLen = 11, kPartEnd = 12, kStartDraw = 13, kTerm = 14,
+                     kEndA = 15, kPlotInit = 16, kEndB = 17, kPlotModel = 21, kDashSet = 22,
+                     kPlotPort = 23, kCoordSep = 24, kCmdPrefix = 44;
+}  // namespace plottxt
+
+// The screen line-style mask of line type t as a signed 16-bit value (-1 = solid): types
+// up to 1 and above 8 are solid; a type between 1 and 8 that is not whole has mask 0.
+Single LineTypeMask(Single t);
+// The same mask as Screen::Line takes it.
+inline std::uint16_t StyleBits(Single mask) {
+  return static_cast<std::uint16_t>(static_cast<std::int32_t>(mask) & 0xFFFF);
+}
+
+class PlotBuffer {
+ public:
+  explicit PlotBuffer(SharedBlock& block) : b(block) {}
+
+  SharedBlock& b;
+
+  Single SCREENONLY = 1;  // 0 while a drawing pass builds a plot
+  Single BUFFULL = 0;     // 1 once PLOTBUFN reached PLOTBUFMAX
+  Single RESUMEIDX = 0;   // the point index the pass had reached when the buffer filled
+  Single JOINOK = 0;      // the last command may be continued by a draw
+  Single RUNOPEN = 0;     // an HPGL pen-down run is open on the current line
+  Single CUTSHORT = 0;    // the last plot pass stopped early (buffer full or Escape)
+  Single POINTIDX = 0;    // the pass's current point index, for RESUMEIDX
+  // Colour and line-style mask of the strokes that follow, as the last record chose.
+  Single CURCOL = 1;
+  Single CURSTYLE = -1;
+
+  // A break record with x and y: pen selection (BRK < x < BRK + 17) and line-type
+  // selection (BRK < y < BRK + 7 for HPGL, + 9 otherwise) on the plotter and the screen.
+  void PlotRecord(Single x, Single y);
+  // A pen-up (s = 0) or pen-down (s = 1) move to plotter position (x, y).
+  void PlotMoveDraw(int s, Single x, Single y);
+  // Appends one command to PLOTBUF; nothing while SCREENONLY is 1.
+  void BufferCommand(std::string c);
+  // The end of every drawing pass: the part's closing texts.
+  void EndPlotPass();
+
+  bool plotting() const { return SCREENONLY == 0; }
+  bool hpgl() const { return b.PlotText(plottxt::kPlotLang) == "HPGL"; }
+
+ private:
+  std::string& Line();
+  void AddLine(std::string text);
+};
+
+}  // namespace ds

@@ -1,0 +1,124 @@
+// A real Machine with a small backend whose Poll feeds keys from a queue, and a shared
+// block with limits 0..10 x 0..10 on a 500 x 300 drawing area (50 and 30 pixels a unit).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "panel/draw_pass.h"
+#include "panel/panel.h"
+#include "platform/machine.h"
+#include "shared/shared_block.h"
+
+namespace ds::test {
+
+class QueueBackend : public platform::Backend {
+ public:
+  // keys[k] arrives at the (k + 1)-th poll after `from_poll` polls.
+  std::deque<platform::Key> keys;
+  int from_poll = 0;
+  int polls = 0;
+  std::uint64_t ticks = 0;
+
+  void Idle(platform::Machine& m) override { Poll(m); }
+  void Poll(platform::Machine& m) override {
+    ++polls;
+    if (polls > from_poll && !keys.empty()) {
+      m.keyboard().Push(keys.front());
+      keys.pop_front();
+    }
+  }
+  std::uint64_t Ticks() override { return ticks; }
+  void Elapse(double seconds) override {
+    ticks += static_cast<std::uint64_t>(seconds * platform::kTicksPerSecond);
+  }
+  bool headless() const override { return true; }
+};
+
+class DrawFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { Init(9, 300); }
+
+  void Init(int mode, int scrh) {
+    machine = std::make_unique<platform::Machine>(platform::Settings{});
+    auto be = std::make_unique<QueueBackend>();
+    backend = be.get();
+    machine->SetBackend(std::move(be));
+    machine->screen().SetMode(mode);
+    b = SharedBlock{};
+    b.SCRMODE = static_cast<Integer>(mode);
+    b.BRK = kBrk;
+    b.XMIN = 0, b.XMAX = 10, b.YMIN = 0, b.YMAX = 10;
+    b.SCRW = 500;
+    b.SCRH = static_cast<Integer>(scrh);
+    b.SXBRK = 30000, b.SYBRK = 30000;
+    b.SNDLEN = 1;
+    b.MAXPTS = 600;
+    b.PUNITX = b.PUNITY = 100;
+    b.PLOTBUFMAX = 50;
+    b.PlotText(5) = "HPGL";
+    b.PlotText(7) = "PU";
+    b.PlotText(8) = "PD";
+    b.PlotText(9) = "SP";
+    b.PlotText(10) = "LT";
+    b.PlotText(12) = "PU";
+    b.PlotText(13) = "";
+    b.PlotText(14) = ";";
+    b.PlotText(15) = "PG";
+    b.PlotText(17) = "SP0";
+    b.PlotText(24) = ",";
+    const auto n = static_cast<std::size_t>(b.MAXPTS) + 8;
+    b.X.assign(n, 0);
+    b.Y.assign(n, 0);
+    b.SX.assign(n, 0);
+    b.SY.assign(n, 0);
+    panel = std::make_unique<Panel>(*machine, b);
+    pass = std::make_unique<DrawingPass>(*panel);
+  }
+
+  // The list becomes these entries (1..n) and M = n.
+  void SetList(const std::vector<std::pair<Single, Single>>& entries) {
+    int i = 1;
+    for (const auto& [x, y] : entries) {
+      b.X[i] = x;
+      b.Y[i] = y;
+      ++i;
+    }
+    b.M = static_cast<Single>(entries.size());
+  }
+  void DrawAll() {
+    pass->DRFROM = 0;
+    pass->DRTO = 0;
+    pass->DRAWMODE = 1;
+    pass->DrawPass();
+  }
+  int Pixel(int x, int y) { return machine->screen().Point(x, y); }
+  int LitPixels() {
+    int n = 0;
+    for (int y = 0; y < machine->screen().height(); ++y)
+      for (int x = 0; x < 640; ++x) n += Pixel(x, y) != 0;
+    return n;
+  }
+  // The screen pixel of a user point, rounded as the pass rounds.
+  int ScrX(Single x) { return static_cast<int>(std::nearbyint((x - b.XMIN) * 50.0f)); }
+  int ScrY(Single y) {
+    return static_cast<int>(std::nearbyint(b.SCRH - (y - b.YMIN) * (b.SCRH / 10.0f)));
+  }
+  std::string Plot() {
+    std::string all;
+    for (const auto& line : b.PLOTBUF) all += line + "|";
+    return all;
+  }
+
+  std::unique_ptr<platform::Machine> machine;
+  QueueBackend* backend = nullptr;
+  SharedBlock b;
+  std::unique_ptr<Panel> panel;
+  std::unique_ptr<DrawingPass> pass;
+};
+
+}  // namespace ds::test
