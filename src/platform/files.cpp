@@ -140,10 +140,6 @@ int WriteFully(int fd, std::string_view bytes) {
   return 0;
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& what) {
-  if (const int e = WriteFully(fd, bytes)) ThrowErrno(e, what);
-}
-
 std::string SlurpFile(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowErrno(errno, path.string());
@@ -224,6 +220,11 @@ class DiskOutput final : public Channel {
 
   void Close() override {
     if (fd_ < 0) return;
+    if (failed_) {
+      // The failed write was reported; closing only drops the new contents.
+      Drop();
+      return;
+    }
     try {
       Flush();
       if (::fsync(fd_) != 0) ThrowErrno(errno, temp_.string());
@@ -250,7 +251,11 @@ class DiskOutput final : public Channel {
   void Flush() {
     const std::string pending = std::move(buffer_);
     buffer_.clear();
-    WriteAll(fd_, pending, target_.string());
+    if (const int e = WriteFully(fd_, pending)) {
+      // What reached the file is torn now: it must never be committed.
+      failed_ = true;
+      ThrowErrno(e, target_.string());
+    }
   }
   void Drop() {
     if (fd_ >= 0) ::close(fd_);
@@ -264,6 +269,7 @@ class DiskOutput final : public Channel {
   int fd_ = -1;
   std::string buffer_;
   std::size_t written_ = 0;
+  bool failed_ = false;
 };
 
 // LPT1: a file (each OPEN appends, so successive plots collect in it), a device, or a
@@ -320,8 +326,10 @@ class Printer final : public Channel {
       while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
       }
       child_ = -1;
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw RunError(ErrorCode::kDeviceFault, "LPT1: printer command failed");
+      // After a failed write the command's end was already reported.
+      if (!failed_ && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
+        throw RunError(ErrorCode::kDeviceFault,
+                       "LPT1: printer command ended with status " + std::to_string(status));
       }
     }
   }
@@ -360,6 +368,7 @@ class Printer final : public Channel {
       (void)sigtimedwait(&pipe_set, nullptr, &zero);
     }
     pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
+    failed_ = failed_ || error != 0;
     if (error == EPIPE) throw RunError(ErrorCode::kDeviceFault, "LPT1: printer command ended");
     if (error != 0) ThrowErrno(error, "LPT1:");
   }
@@ -367,6 +376,7 @@ class Printer final : public Channel {
   int fd_ = -1;
   pid_t child_ = -1;
   int column_ = 0;
+  bool failed_ = false;
 };
 
 bool IsSerialName(std::string_view name) {
@@ -422,7 +432,9 @@ Files::~Files() {
   }
 }
 
-fs::path Files::HostPath(std::string_view name) const {
+fs::path Files::HostPath(std::string_view name) const { return Resolve(name, false); }
+
+fs::path Files::Resolve(std::string_view name, bool allow_pattern) const {
   std::string_view rest = name;
   char drive = 'C';
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
@@ -447,7 +459,8 @@ fs::path Files::HostPath(std::string_view name) const {
     start = sep + 1;
   }
   if (parts.size() > 1 && parts.front().empty()) parts.erase(parts.begin());
-  const bool pattern = !parts.empty() && parts.back().find_first_of("*?") != std::string::npos;
+  const bool pattern =
+      allow_pattern && !parts.empty() && parts.back().find_first_of("*?") != std::string::npos;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool leaf = i + 1 == parts.size();
     if (!Valid83(parts[i], leaf && pattern)) {
@@ -478,9 +491,6 @@ void Files::Open(int n, std::string_view name, OpenMode mode) {
     ch = OpenSerial(ParseSerialText(name, settings_));
   } else {
     const fs::path path = HostPath(name);
-    if (path.filename().string().find_first_of("*?") != std::string::npos) {
-      throw RunError(ErrorCode::kBadFileName, std::string(name));
-    }
     for (const auto& [other, open] : open_) {
       (void)other;
       if (mode != OpenMode::kInput && open->HostFile() == path) {
@@ -604,7 +614,7 @@ bool Files::Eof(int n) { return channel(n).AtEnd(); }
 int Files::Loc(int n) { return channel(n).Waiting(); }
 
 std::vector<std::string> Files::List(std::string_view pattern) const {
-  const fs::path where = HostPath(pattern);
+  const fs::path where = Resolve(pattern, true);
   const std::string pat = where.filename().string();
   std::vector<std::string> names;
   std::error_code ec;
@@ -631,7 +641,7 @@ bool Files::Exists(std::string_view name) const {
 }
 
 void Files::Kill(std::string_view name) {
-  const fs::path path = HostPath(name);
+  const fs::path path = Resolve(name, true);
   std::vector<fs::path> victims;
   const std::string leaf = path.filename().string();
   if (leaf.find_first_of("*?") != std::string::npos) {

@@ -80,6 +80,9 @@ class Files {
   std::filesystem::path HostPath(std::string_view name) const;
 
  private:
+  // HostPath, with '*' and '?' allowed in the last part when allow_pattern is set.
+  std::filesystem::path Resolve(std::string_view name, bool allow_pattern) const;
+
   const Settings& settings_;
   std::map<int, std::unique_ptr<Channel>> open_;
 };

@@ -71,9 +71,12 @@ class SerialChannel final : public Channel {
 
   void Write(std::string_view bytes) override {
     std::string out;
-    for (char c : bytes) {
-      out.push_back(c);
-      if (c == '\r' && o_.lf_after_cr) out.push_back('\n');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      out.push_back(bytes[i]);
+      // Our lines already end in CR LF; LF adds one only where a CR stands alone.
+      if (bytes[i] == '\r' && o_.lf_after_cr && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) {
+        out.push_back('\n');
+      }
     }
     std::string_view rest = out;
     auto deadline = Clock::now() + std::chrono::milliseconds(WriteLimitMs());
