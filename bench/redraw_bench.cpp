@@ -1,0 +1,65 @@
+// A full redraw of a 32,000-point drawing on the screen only: frame, grid and the drawing
+// pass, as the section tail makes it. Reported as time per point.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "commands/frame_grid.h"
+#include "panel/draw_pass.h"
+#include "panel/panel.h"
+#include "platform/machine.h"
+
+namespace {
+
+class QuietBackend : public ds::platform::Backend {
+ public:
+  void Idle(ds::platform::Machine&) override {}
+  void Poll(ds::platform::Machine&) override {}
+  std::uint64_t Ticks() override { return 0; }
+  void Elapse(double) override {}
+  bool headless() const override { return true; }
+};
+
+constexpr int kPoints = 32000;
+
+void BM_FullRedraw(benchmark::State& state) {
+  ds::platform::Machine machine{ds::platform::Settings{}};
+  machine.SetBackend(std::make_unique<QuietBackend>());
+  machine.screen().SetMode(9);
+  ds::SharedBlock b;
+  b.BRK = ds::kBrk;
+  b.SCRMODE = 9;
+  b.XMIN = 0, b.XMAX = 10, b.YMIN = 0, b.YMAX = 7.5f;
+  b.SCRW = 527, b.SCRH = 349;
+  b.SXBRK = 30000, b.SYBRK = 30000;
+  b.FRAMEW = 10, b.FRAMEH = 7.5f;
+  b.GRIDON = 1, b.GRIDNX = 0.5f, b.GRIDNY = 0.5f, b.TEMPCOL = 1;
+  b.MAXPTS = kPoints;
+  b.DimensionPointList();
+  // Polylines of 100 points, some of them running out of the limits.
+  for (int i = 1; i <= kPoints; ++i) {
+    if (i % 100 == 1) {
+      b.X[i] = b.Y[i] = ds::kBrk;
+      continue;
+    }
+    b.X[i] = static_cast<float>((i * 37) % 1100) / 100.0f - 0.5f;
+    b.Y[i] = static_cast<float>((i * 53) % 800) / 100.0f;
+  }
+  b.M = kPoints;
+  ds::Panel panel{machine, b};
+  ds::DrawingPass pass{panel};
+  const ds::Single gridcx = (b.XMAX - b.XMIN) / b.GRIDNX;
+  const ds::Single gridcy = (b.YMAX - b.YMIN) / b.GRIDNY;
+  for (auto _ : state) {
+    ds::DrawFrame(panel, gridcx, gridcy);
+    pass.DRAWMODE = 1;
+    pass.DrawPass();
+    benchmark::DoNotOptimize(b.SX[kPoints]);
+  }
+  state.counters["per_point"] = benchmark::Counter(
+      static_cast<double>(kPoints),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
