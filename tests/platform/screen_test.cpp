@@ -83,11 +83,11 @@ TEST_F(ScreenTest, LineStyleMasksArePixelExact) {
   s.Line(0, 20, 19, 20, 15, 0xF0F0);
   EXPECT_EQ(SetAlongRow(20, 0, 40), (std::vector<int>{0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19}));
 
-  // The pattern restarts with every call, and runs from the first point given.
+  // The pattern restarts with every call, runs from the first point given, repeats every 16.
   s.Line(0, 30, 4, 30, 15, 0x8000);
   s.Line(5, 30, 9, 30, 15, 0x8000);
   s.Line(39, 30, 20, 30, 15, 0xC000);
-  EXPECT_EQ(SetAlongRow(30, 0, 40), (std::vector<int>{0, 5, 38, 39}));
+  EXPECT_EQ(SetAlongRow(30, 0, 40), (std::vector<int>{0, 5, 22, 23, 38, 39}));
 
   // Steep lines count along y.
   s.Line(100, 0, 103, 15, 15, 0xAAAA);
@@ -477,18 +477,18 @@ TEST_F(ScreenTest, TextModeKeepsAttributesAndBlinks) {
 TEST_F(ScreenTest, PagesKeepTheirOwnPixelsAndCopy) {
   s.SetMode(9);
   s.SetPages(1, 0);
-  s.PSet(5, 5, 9);
+  s.PSet(100, 100, 9);
   s.Locate(1, 1);
   s.Print("P");
-  EXPECT_EQ(s.Point(5, 5), 9);
-  EXPECT_EQ(s.Render().pixels[5 * 640 + 5], 0);
+  EXPECT_EQ(s.Point(100, 100), 9);
+  EXPECT_EQ(s.Render().pixels[100 * 640 + 100], 0);
   s.SetPages(1, 1);
-  EXPECT_EQ(s.Render().pixels[5 * 640 + 5], 9);
+  EXPECT_EQ(s.Render().pixels[100 * 640 + 100], 9);
   s.SetPages(0, 0);
-  EXPECT_EQ(s.Point(5, 5), 0);
+  EXPECT_EQ(s.Point(100, 100), 0);
   EXPECT_EQ(s.CharAt(1, 1), 0);
   s.PCopy(1, 0);
-  EXPECT_EQ(s.Point(5, 5), 9);
+  EXPECT_EQ(s.Point(100, 100), 9);
   EXPECT_EQ(s.CharAt(1, 1), 'P');
   EXPECT_EQ(ErrorOf([&] { s.SetPages(2, 0); }), 5);
   EXPECT_EQ(ErrorOf([&] { s.PCopy(0, 2); }), 5);
