@@ -27,7 +27,7 @@ json Resumed(double resumesel, json more = json::object()) {
             {"XCUR", 5},
             {"YCUR", 3.75},
             {"BLANK", std::string(11, ' ')}};
-  j.update(more);
+  if (!more.is_null()) j.update(more);
   return j;
 }
 
@@ -271,6 +271,8 @@ TEST(MainEnd, MiscEndsWithAllDone) {
       RunMainWith(Resumed(4), "key F5\nkey E\nkey Y\nkey Enter\nkey N\nkey Enter\nsnap late\n");
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_FALSE(r.Has("late"));
+  ASSERT_TRUE(r.Has("final"));
+  EXPECT_EQ(r.At("final", 12, 30, 15), "A L L   D O N E");
 }
 
 }  // namespace
