@@ -124,7 +124,9 @@ TEST_P(BenderModes, GeometryAndImagesFitTheMode) {
 INSTANTIATE_TEST_SUITE_P(Modes, BenderModes,
                          testing::Values(ModeCase{9, 349, 32766, 0, 4}, ModeCase{8, 199, 2, 0, 4},
                                          ModeCase{2, 199, 2, 0, 1}, ModeCase{10, 349, 2, 1, 2}),
-                         [](const auto& param_info) { return "Mode" + std::to_string(param_info.param.mode); });
+                         [](const auto& param_info) {
+                           return "Mode" + std::to_string(param_info.param.mode);
+                         });
 
 TEST(Bender, CrossHairImagesAreDottedLinesOfMode10) {
   const SharedBlock b = NewBlock(Config{});

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "block_fixture.h"
+#include "platform/errors.h"
 #include "platform/machine.h"
 
 namespace ds {
