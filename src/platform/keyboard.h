@@ -1,7 +1,9 @@
-// The keyboard as the runtime offers it: a buffer read without waiting, F1-F6 as event
+// The keyboard as the runtime offers it: a buffer read without waiting, F1-F10 as event
 // keys with handlers, the capital-letter lock and the Num Lock state.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -10,11 +12,13 @@
 namespace ds::platform {
 
 // Scan codes of the extended keys (delivered as code 0 followed by the scan code).
+// clang-format off
 enum class Scan : std::uint8_t {
   kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
   kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
   kPgDn = 81, kIns = 82, kDel = 83,
 };
+// clang-format on
 
 // One key as the buffer holds it: an ASCII character, or 0 and a scan code.
 struct Key {
@@ -53,8 +57,13 @@ class Keyboard {
   bool num_lock() const { return num_lock_; }
 
   // Backend side: a key pressed. shifted tells whether Shift was held for a letter.
+  // A full buffer drops the key, as the BIOS does (held keys stop piling up).
   void Push(Key key, bool shifted = false);
   void Clear() { buffer_.clear(); }
+  // A trapped press waits for its handler (ON or STOP).
+  bool EventPending() const;
+
+  static constexpr std::size_t kBufferKeys = 15;
 
  private:
   struct EventKey {

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "files.h"
 #include "keyboard.h"
@@ -19,6 +21,10 @@
 namespace ds::platform {
 
 class Machine;
+
+// A character of the PC's code page 437 as UTF-8 (the .txt dumps): code 16 is U+25BA,
+// code 0 a blank.
+const std::string& Cp437Utf8(std::uint8_t code);
 
 // What differs between the window and the headless machine.
 class Backend {
@@ -35,6 +41,9 @@ class Backend {
   // Time passes for a pause or a tone: sleep (windowed) or move the virtual clock.
   virtual void Elapse(double seconds) = 0;
   virtual AudioSink* audio() { return nullptr; }
+  // The machine this backend serves, given by Machine::SetBackend (Elapse shows its
+  // screen and takes its input while time passes).
+  virtual void Attach(Machine&) {}
   virtual bool headless() const = 0;
 };
 
@@ -71,6 +80,12 @@ class Machine {
   void Dump(std::string_view name);
   using DumpHook = std::function<void(const std::filesystem::path& dir, std::string_view name)>;
   void SetDumpHook(DumpHook hook) { dump_hook_ = std::move(hook); }
+  // The program ended by itself with exit_code: the dump "final" (headless, or wherever
+  // settings().out points). Written once, however often it is asked for.
+  void FinalDump(int exit_code);
+  // The blinking phase (mode 10 pseudo-colours, text blink) at the clock's time now.
+  bool BlinkOn() { return (Ticks() / kBlinkTicks) % 2 == 0; }
+  static constexpr std::uint64_t kBlinkTicks = 5;
 
  private:
   Settings settings_;
@@ -82,6 +97,7 @@ class Machine {
   Programs programs_;
   std::unique_ptr<Backend> backend_;
   DumpHook dump_hook_;
+  bool final_dumped_ = false;
 };
 
 }  // namespace ds::platform

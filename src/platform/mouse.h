@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace ds::platform {
 
@@ -27,9 +29,13 @@ class Mouse {
   void SetCursorMask(const std::array<std::int16_t, 32>& mask) { mask_ = mask; }
 
   // Backend side.
-  void MoveTo(int x, int y);        // absolute pixel position (clamped to the ranges)
-  void AddMotion(int dx, int dy);   // mickeys
+  void MoveTo(int x, int y);       // absolute pixel position (clamped to the ranges)
+  void AddMotion(int dx, int dy);  // mickeys
   void SetButtons(int buttons) { buttons_ = buttons; }
+  // A host pointer move in screen pixels: counted in mickeys at the ratio of function 15.
+  void HostMotion(double dx_px, double dy_px);
+  // The screen height the reset takes its default vertical range from (200 or 350 lines).
+  void SetHeightSource(std::function<int()> height) { height_ = std::move(height); }
 
   // For backends drawing the pointer.
   bool visible() const { return show_count_ > 0; }
@@ -37,6 +43,7 @@ class Mouse {
   int y() const { return y_; }
   int hot_x() const { return hot_x_; }
   int hot_y() const { return hot_y_; }
+  int buttons() const { return buttons_; }
   const std::array<std::int16_t, 32>& cursor_mask() const { return cursor_; }
 
  private:
@@ -50,6 +57,8 @@ class Mouse {
   int hot_x_ = 0, hot_y_ = 0;
   std::array<std::int16_t, 32> mask_{};
   std::array<std::int16_t, 32> cursor_{};
+  double frac_x_ = 0, frac_y_ = 0;  // mickeys not yet whole
+  std::function<int()> height_;
 };
 
 }  // namespace ds::platform

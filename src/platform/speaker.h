@@ -20,7 +20,11 @@ struct Note {
 
 // PLAY's music macro language: T, L, O, <, >, N, A-G with +, #, -, lengths and dots, P,
 // MN, ML, MS, MF, MB. Defaults T120 L4 O4 MN; O2 A is 440 Hz. Bad text raises error 5.
-std::vector<Note> ParseTune(std::string_view mml);
+// background (when given) tells whether the tune ends in MB, the mode in which PLAY
+// returns while the tune still sounds.
+std::vector<Note> ParseTune(std::string_view mml, bool* background = nullptr);
+// The length of a tune in seconds, rests and silent parts included.
+double TuneSeconds(const std::vector<Note>& notes);
 
 struct ToneRecord {
   std::uint64_t at_ticks = 0;
@@ -39,6 +43,8 @@ class Speaker {
   // PLAY mml.
   void Play(std::string_view mml, std::uint64_t now_ticks);
   const std::vector<ToneRecord>& log() const { return log_; }
+  // The frequency as the log writes it: "680", "116.541".
+  static std::string FrequencyText(double freq_hz);
 
  private:
   AudioSink* sink_;

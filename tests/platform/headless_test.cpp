@@ -1,5 +1,3 @@
-#include "platform/headless/headless_backend.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "platform/png.h"
 
@@ -27,7 +26,8 @@ class Headless : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(::testing::TempDir()) /
-           ("ds_headless_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("ds_headless_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -54,7 +54,8 @@ TEST_F(Headless, EachIdleTakesOneItemAndOneTick) {
     EXPECT_EQ(m->keyboard().waiting(), 1u);
     got.push_back(m->keyboard().Inkey());
   }
-  EXPECT_EQ(got, (std::vector<std::string>{"a", "b", std::string{'\0', 72}, std::string{'\0', 72}}));
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"a", "b", std::string{'\0', 72}, std::string{'\0', 72}}));
   EXPECT_THROW(m->Idle(), PowerOff);
 }
 
@@ -225,10 +226,11 @@ TEST(Cp437, ControlAndHighCodes) {
     int code;
     const char* utf8;
   };
-  const Case cases[] = {{0, " "},   {1, "☺"},   {16, "►"},  {31, "▼"},  {32, " "},
-                        {65, "A"},  {127, "⌂"}, {128, "Ç"}, {196, "─"}, {219, "█"},
+  const Case cases[] = {{0, " "},   {1, "☺"},   {16, "►"},      {31, "▼"},  {32, " "},
+                        {65, "A"},  {127, "⌂"}, {128, "Ç"},     {196, "─"}, {219, "█"},
                         {227, "π"}, {254, "■"}, {255, "\u00a0"}};
-  for (const Case& c : cases) EXPECT_EQ(Cp437Utf8(static_cast<std::uint8_t>(c.code)), c.utf8) << c.code;
+  for (const Case& c : cases)
+    EXPECT_EQ(Cp437Utf8(static_cast<std::uint8_t>(c.code)), c.utf8) << c.code;
 }
 
 }  // namespace

@@ -1,0 +1,287 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/square_synth.h"
+
+namespace ds::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTexW = 640;
+constexpr int kTexH = 350;
+// Poll runs inside long work: showing its progress more often only slows the work down.
+constexpr auto kPollPresentEvery = std::chrono::milliseconds(40);
+constexpr int kElapseSliceMs = 10;
+
+class SdlBackend : public Backend {
+ public:
+  explicit SdlBackend(const Settings& settings);
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  void Idle(Machine& m) override;
+  void Poll(Machine& m) override;
+  std::uint64_t Ticks() override;
+  void Elapse(double seconds) override;
+  AudioSink* audio() override { return audio_ && audio_->ok() ? audio_.get() : nullptr; }
+  bool headless() const override { return false; }
+  void Attach(Machine& m) override { machine_ = &m; }
+
+ private:
+  void Handle(Machine& m, const SDL_Event& e);
+  void Drain(Machine& m);
+  void PresentIfChanged(Machine& m);
+  void Present(Machine& m);
+  SDL_Rect Area() const;
+  void DrawPointer(const Mouse& mouse, const Screen& screen, Frame& f) const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<SdlAudio> audio_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point last_present_{};
+  Machine* machine_ = nullptr;  // the machine Elapse shows and reads input for
+  bool dirty_ = true;
+  std::uint64_t shown_generation_ = ~0ull;
+  bool shown_blink_ = true;
+  bool shown_pointer_ = false;
+  int shown_px_ = -1, shown_py_ = -1;
+  int frame_h_ = 350;
+  int buttons_ = 0;
+  std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kTexW * kTexH);
+};
+
+[[noreturn]] void NoDisplay(const std::string& what) {
+  const std::string detail = what + ": " + SDL_GetError();
+  SDL_Quit();
+  throw std::runtime_error("no display: " + detail);
+}
+
+SdlBackend::SdlBackend(const Settings& settings) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) NoDisplay("cannot start the video");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: sharp pixels
+  const int scale = std::clamp(settings.window_scale, 1, 4);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("draftstation", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             640 * scale, 480 * scale, flags);
+  if (!window_) NoDisplay("cannot open a window");
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    SDL_DestroyWindow(window_);
+    NoDisplay("cannot draw into the window");
+  }
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kTexW, kTexH);
+  if (!texture_) {
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    NoDisplay("cannot make the screen texture");
+  }
+  SDL_StartTextInput();
+  if (settings.sound) audio_ = std::make_unique<SdlAudio>();
+}
+
+SdlBackend::~SdlBackend() {
+  audio_.reset();
+  SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+std::uint64_t SdlBackend::Ticks() {
+  const double s = std::chrono::duration<double>(Clock::now() - start_).count();
+  return static_cast<std::uint64_t>(s * kTicksPerSecond);
+}
+
+SDL_Rect SdlBackend::Area() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // The PC's monitor shows either line count on the same 4:3 picture.
+  int aw = w, ah = w * 3 / 4;
+  if (ah > h) {
+    ah = h;
+    aw = h * 4 / 3;
+  }
+  return SDL_Rect{(w - aw) / 2, (h - ah) / 2, std::max(aw, 1), std::max(ah, 1)};
+}
+
+void SdlBackend::DrawPointer(const Mouse& mouse, const Screen& screen, Frame& f) const {
+  const auto& mask = mouse.cursor_mask();
+  const int invert = screen.attributes() > 2 ? screen.attributes() - 1 : 1;
+  for (int row = 0; row < 16; ++row) {
+    const int y = mouse.y() - mouse.hot_y() + row;
+    if (y < 0 || y >= f.height) continue;
+    const auto screen_bits = static_cast<std::uint16_t>(mask[row]);
+    const auto cursor_bits = static_cast<std::uint16_t>(mask[16 + row]);
+    for (int col = 0; col < 16; ++col) {
+      const int x = mouse.x() - mouse.hot_x() + col;
+      if (x < 0 || x >= f.width) continue;
+      const std::uint16_t bit = static_cast<std::uint16_t>(0x8000u >> col);
+      std::uint8_t& p = f.pixels[static_cast<std::size_t>(y) * f.width + x];
+      if (!(screen_bits & bit)) p = 0;
+      if (cursor_bits & bit) p = static_cast<std::uint8_t>(p ^ invert);
+    }
+  }
+}
+
+void SdlBackend::Present(Machine& m) {
+  const bool blink = m.BlinkOn();
+  Frame f = m.screen().Render(blink);
+  const Mouse& mouse = m.mouse();
+  if (mouse.visible()) DrawPointer(mouse, m.screen(), f);
+  frame_h_ = std::clamp(f.height, 1, kTexH);
+  const int w = std::min(f.width, kTexW);
+  for (int y = 0; y < frame_h_; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = f.colours[f.pixels[static_cast<std::size_t>(y) * f.width + x] & 15];
+      pixels_[static_cast<std::size_t>(y) * kTexW + x] =
+          0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    }
+  }
+  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kTexW * 4);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect src{0, 0, w, frame_h_};
+  const SDL_Rect dst = Area();
+  SDL_RenderCopy(renderer_, texture_, &src, &dst);
+  SDL_RenderPresent(renderer_);
+  SDL_ShowCursor(mouse.visible() ? SDL_DISABLE : SDL_ENABLE);
+  shown_generation_ = m.screen().generation();
+  shown_blink_ = blink;
+  shown_pointer_ = mouse.visible();
+  shown_px_ = mouse.x();
+  shown_py_ = mouse.y();
+  dirty_ = false;
+  last_present_ = Clock::now();
+}
+
+void SdlBackend::PresentIfChanged(Machine& m) {
+  const Mouse& mouse = m.mouse();
+  const bool pointer_moved =
+      mouse.visible() != shown_pointer_ ||
+      (mouse.visible() && (mouse.x() != shown_px_ || mouse.y() != shown_py_));
+  if (dirty_ || pointer_moved || m.screen().generation() != shown_generation_ ||
+      m.BlinkOn() != shown_blink_) {
+    Present(m);
+  }
+}
+
+void SdlBackend::Handle(Machine& m, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: throw PowerOff{0};  // the close button is the power switch
+    case SDL_WINDOWEVENT: dirty_ = true; break;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode sym = e.key.keysym.sym;
+      const Uint16 mod = e.key.keysym.mod;
+      Keyboard& kb = m.keyboard();
+      kb.SetNumLock((mod & KMOD_NUM) != 0);
+      if (sym == SDLK_F11) {
+        if (e.key.repeat) break;
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        dirty_ = true;
+        break;
+      }
+      if (sym == SDLK_CAPSLOCK) {
+        if (!e.key.repeat) kb.SetCapsLock(!kb.caps_lock());
+        break;
+      }
+      if (auto press = TranslateKeyDown(sym, mod, kb.num_lock()))
+        kb.Push(press->key, press->shifted);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (const Key& k : TranslateText(e.text.text)) m.keyboard().Push(k);
+      break;
+    case SDL_MOUSEMOTION: {
+      const SDL_Rect a = Area();
+      const int h = m.screen().height();
+      // The window may be scaled for high resolution: map through the renderer's size.
+      int ww = 0, wh = 0, ow = 0, oh = 0;
+      SDL_GetWindowSize(window_, &ww, &wh);
+      SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+      const double sx = ww > 0 ? static_cast<double>(ow) / ww : 1.0;
+      const double sy = wh > 0 ? static_cast<double>(oh) / wh : 1.0;
+      const double px = (e.motion.x * sx - a.x) * 640.0 / a.w;
+      const double py = (e.motion.y * sy - a.y) * h / a.h;
+      m.mouse().MoveTo(static_cast<int>(std::floor(px)), static_cast<int>(std::floor(py)));
+      m.mouse().HostMotion(e.motion.xrel * sx * 640.0 / a.w, e.motion.yrel * sy * h / a.h);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
+                      : e.button.button == SDL_BUTTON_RIGHT ? 2
+                                                            : 0;
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        buttons_ |= bit;
+      } else {
+        buttons_ &= ~bit;
+      }
+      m.mouse().SetButtons(buttons_);
+      break;
+    }
+    default: break;
+  }
+}
+
+void SdlBackend::Drain(Machine& m) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Handle(m, e);
+}
+
+void SdlBackend::Idle(Machine& m) {
+  PresentIfChanged(m);
+  // Sleep until input comes or the next tick, when the blinking may change.
+  const double now_ticks =
+      std::chrono::duration<double>(Clock::now() - start_).count() * kTicksPerSecond;
+  const double wait_s = (std::floor(now_ticks) + 1 - now_ticks) / kTicksPerSecond;
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(std::ceil(wait_s * 1000)))))
+    Handle(m, e);
+  Drain(m);
+}
+
+void SdlBackend::Poll(Machine& m) {
+  Drain(m);
+  if (Clock::now() - last_present_ >= kPollPresentEvery) PresentIfChanged(m);
+}
+
+void SdlBackend::Elapse(double seconds) {
+  if (!(seconds > 0)) return;
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(seconds));
+  while (true) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) break;
+    const int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    // A message shown before a pause must be seen during it, and the window stays alive.
+    if (machine_) PresentIfChanged(*machine_);
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, std::min(ms, kElapseSliceMs)) && machine_) Handle(*machine_, e);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend(const Settings& settings) {
+  return std::make_unique<SdlBackend>(settings);
+}
+
+}  // namespace ds::platform
