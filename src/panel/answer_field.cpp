@@ -1,0 +1,144 @@
+// The answer field, the single-key answer and the point-range prompt with its remembered
+// range.
+#include <algorithm>
+#include <string>
+
+#include "panel/panel.h"
+#include "platform/runtime.h"
+
+namespace ds {
+
+namespace {
+
+const std::string kEnter = "\r";
+const std::string kBackspace = "\b";
+const std::string kLeftArrow = std::string{'\0', 'K'};
+
+// Waits for a key: the window sleeps between polls.
+std::string NextKey(platform::Machine& m) {
+  for (;;) {
+    std::string key = m.keyboard().Inkey();
+    if (!key.empty()) return key;
+    m.Idle();
+  }
+}
+
+// The runtime's BEEP: 800 Hz for a quarter of a second, whatever the audio setting.
+void Beep(platform::Machine& m) { m.Sound(800, 0.25 * platform::kTicksPerSecond); }
+
+// The section that shows MENU again: the arc stepping mode belongs to DRAW, and MISC and
+// ADOP carry menu numbers one above their section numbers.
+Single SectionOf(Single menu) {
+  if (menu >= 1 && menu <= 4) return menu;
+  if (menu == 6 || menu == 7) return menu - 1;
+  return 1;
+}
+
+}  // namespace
+
+void Panel::AskAnswer() {
+  std::string text;
+  ANSLEN = 0;
+  const int row = static_cast<int>(PROW);
+  const int col = static_cast<int>(PCOL);
+  // A character at row 25, column 80 would scroll the screen; there the field stops one
+  // column earlier.
+  const int limit = row >= 25 ? 80 : 81;
+  for (;;) {
+    const std::string key = NextKey(m);
+    if (key == " ") continue;
+    if (key == "/" || key == kEnter) {
+      ANSVAL = rt::Val(text);
+      ANSTEXT = text;
+      ANS = text.substr(0, 1);
+      ANSKEY = key;
+      return;
+    }
+    if (!text.empty() && (key == kBackspace || key == kLeftArrow)) {
+      text.pop_back();
+      PrintAt(row, col + static_cast<int>(ANSLEN), " ");
+      ANSLEN -= 1;
+      continue;
+    }
+    // Everything else, an erase key on an empty field included, types its last character.
+    const char c = key.back();
+    ANSLEN += 1;
+    const int at = col + static_cast<int>(ANSLEN);
+    if (at >= limit) {
+      Beep(m);
+      ANSLEN -= 1;
+      continue;
+    }
+    text += c;
+    PrintAt(row, at, std::string(1, c));
+  }
+}
+
+void Panel::AskKey() {
+  std::string key;
+  do {
+    key = NextKey(m);
+  } while (key == " ");
+  ANS = key;
+  PrintAt(static_cast<int>(PROW), static_cast<int>(PCOL), key);
+}
+
+void Panel::AskRange() {
+  PAUSELEN = 1000;
+  ABORT = 0;
+  const int row = static_cast<int>(PROW);
+  PrintAt(row, 68, MARK);
+  if (b.M == 0) {
+    ABORT = 1;
+    AlertTune();
+    return;
+  }
+  Tone(340, 2 * b.SNDLEN);
+  PrintAt(row, 70, "START=    ");
+  PCOL = 75;
+  AskAnswer();
+  if (ANSKEY == "/") {
+    ShowRange();
+    if (b.LASTEND > b.LASTSTART) {
+      b.ISTART = b.LASTSTART;
+      b.IEND = b.LASTEND;
+    } else {
+      b.ISTART = b.LASTEND;
+      b.IEND = b.LASTSTART;
+      b.LASTSTART = b.ISTART;
+      b.LASTEND = b.IEND;
+    }
+  } else {
+    b.ISTART = ANSVAL;
+    PrintAt(row, 70, "END =      ");
+    AskAnswer();
+    b.IEND = ANSVAL;
+    PrintAt(row, 70, b.BLANK);
+  }
+  ABORT = 0;
+  if (b.ISTART < 1 || b.IEND < 1 || b.IEND > b.M || b.ISTART > b.IEND) {
+    PrintAt(row, 70, "BAD INDEX  ");
+    ABORT = 1;
+    b.NEXTMENU = SectionOf(b.MENU);
+    AlertTune();
+    Pause(1000);
+    return;
+  }
+  b.LASTSTART = b.ISTART;
+  b.LASTEND = b.IEND;
+}
+
+void Panel::ShowRange() {
+  std::string text = rt::PrintNumber(b.LASTSTART) + "/" + rt::PrintNumber(b.LASTEND);
+  // Column 80 of row 25 is never written (the screen would scroll): long ranges lose their
+  // trailing blank and move left into the free columns before the panel.
+  constexpr int kLastCol = 79;
+  if (67 + static_cast<int>(text.size()) - 1 > kLastCol) text.pop_back();
+  const int col = std::min(67, kLastCol - static_cast<int>(text.size()) + 1);
+  PrintAt(25, col, text);
+  Tone(300, b.SNDLEN);
+  Pause(1000);
+  PrintAt(25, 68, b.BLANK);
+}
+
+}  // namespace ds
