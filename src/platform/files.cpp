@@ -428,7 +428,11 @@ Files::~Files() {
   // the new contents.
   for (auto& [n, ch] : open_) {
     (void)n;
-    ch->Abandon();
+    try {
+      ch->Abandon();
+    } catch (const RunError&) {
+      // A printer command's failure has nobody left to tell.
+    }
   }
 }
 
@@ -645,10 +649,9 @@ void Files::Kill(std::string_view name) {
   std::vector<fs::path> victims;
   const std::string leaf = path.filename().string();
   if (leaf.find_first_of("*?") != std::string::npos) {
-    for (const std::string& dos : List(name))
-      victims.push_back(HostPath(
-          (name.size() >= 2 && name[1] == ':' ? std::string(name.substr(0, 2)) : std::string()) +
-          dos));
+    for (const std::string& dos : List(name)) {
+      victims.push_back(path.parent_path() / FindEntry(path.parent_path(), dos, false));
+    }
   } else {
     victims.push_back(path);
   }

@@ -16,7 +16,8 @@ using Integer = std::int16_t;
 std::string NumberText(Single v);
 // PRINT of a number: NumberText followed by one blank.
 std::string PrintNumber(Single v);
-// NumberText without its sign column (the panel's " PTS=" count, plotter coordinates).
+// NumberText without the blank of its sign column (the panel's " PTS=" count, plotter
+// coordinates). A minus sign stays, so a negative value never prints as a positive one.
 std::string Digits(Single v);
 
 // PRINT USING with a picture of '#' and at most one '.', e.g. "####.###": right-aligned,

@@ -301,6 +301,12 @@ TEST_F(FilesTest, ListingKillAndMemoryImages) {
   EXPECT_EQ(ErrorOf([&] { files.Kill("A.DAT"); }), 53);
   files.Kill("*.DAT");
   EXPECT_EQ(files.List("*.*"), (std::vector<std::string>{"C.PIC", "NOEXT"}));
+  WriteHost(root_ / "c" / "FOLDER" / "in.dat", "x");
+  WriteHost(root_ / "c" / "FOLDER" / "KEEP.PIC", "x");
+  files.Kill("C:\\FOLDER\\*.DAT");
+  EXPECT_EQ(files.List("\\FOLDER\\*.*"), std::vector<std::string>{"KEEP.PIC"});
+  EXPECT_EQ(ErrorOf([&] { files.Kill("*.XYZ"); }), 53);
+  EXPECT_EQ(ErrorOf([&] { files.Kill("FOLDER"); }), 75);
 
   const std::vector<std::uint8_t> bytes{1, 2, 3, 0x1A};
   files.Bsave("SCREEN.PIC", 0xB800, 0x0010, bytes);
