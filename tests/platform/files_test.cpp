@@ -243,10 +243,12 @@ TEST_F(FilesTest, OutputReplacesTheOldFileOnlyWhenClosed) {
   files.Abandon(1);
   EXPECT_EQ(ReadHost(target), "old\r\n");
   EXPECT_EQ(Entries(root_ / "c"), std::vector<std::string>{"DWG.DAT"});
+  fs::permissions(target, fs::perms(0640));
   files.Open(1, "DWG.DAT", OpenMode::kOutput);
   files.Print(1, "new");
   files.Close(1);
   EXPECT_EQ(ReadHost(target), "new\r\n");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
   EXPECT_EQ(Entries(root_ / "c"), std::vector<std::string>{"DWG.DAT"});
 }
 
