@@ -134,6 +134,8 @@ struct ReadCase {
   std::vector<std::string> expected;  // the read values as text ("E" gives 1/0)
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class FieldReading : public FilesTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(FieldReading, FollowsTheRuntimeRules) {

@@ -15,6 +15,8 @@ struct TextCase {
   const char* text;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.text; }
+
 class NumberTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(NumberTextTest, MatchesTheRuntime) {
@@ -51,6 +53,8 @@ struct UsingCase {
   Single value;
   const char* text;
 };
+
+void PrintTo(const UsingCase& c, std::ostream* os) { *os << c.picture << " " << c.text; }
 
 class FormatUsingTest : public ::testing::TestWithParam<UsingCase> {};
 
