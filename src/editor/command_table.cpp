@@ -9,6 +9,12 @@ namespace ds {
 namespace {
 
 constexpr std::array kCommands{
+    CommandRow{Section::kDraw, 'L', &Editor::LinesPoints},
+    CommandRow{Section::kDraw, 'P', &Editor::LinesPoints},
+    CommandRow{Section::kDraw, 'R', &Editor::Retry},
+    CommandRow{Section::kDraw, 'B', &Editor::Box},
+    CommandRow{Section::kDraw, 'G', &Editor::Grid},
+    CommandRow{Section::kDraw, 'S', &Editor::Select},
     CommandRow{Section::kMisc, 'E', &Editor::EndProgram},
 };
 

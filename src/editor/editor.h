@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "panel/draw_pass.h"
 #include "panel/panel.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
@@ -107,7 +108,26 @@ class Editor {
   Single LISTOFS = 0;  // row offset of the point-number list
   Single MOUSEON = 0;  // 1 = a mouse driver is present
 
-  // ---- DRAW menu (src/commands/draw_menu.cpp) ----
+  // ---- DRAW menu (src/commands/draw_menu.cpp, frame_grid.cpp, measure.cpp) ----
+  DrawingPass drawing{panel};  // the drawing pass and the plot buffer of this run
+  Single LMODE = 1;            // 1: the next L or P begins a line; 2: it continues it
+  Single PTSEP = 0;            // 1: a P point must be preceded by a break record
+  Single AREAVAL = 0, PERIM = 0, RADIUS = 0;
+  void DrawMenuEntry();  // LMODE normalised on every entry of the menu
+  void LinesPoints();    // L and P: one vertex a key press, until another letter
+  void BeginLine(bool point, bool from_vertex = false);
+  void ContinueLine(bool point);
+  void Retry();
+  void Box();
+  void Grid();
+  void Select();
+  void ApplySelection(Single c, Single t, bool at_end);
+  void PenInEffect(Single k) { drawing.PenInEffect(k); }
+  void ShowCount();  // " PTS=" and M at row 11
+  // Frame, grid and the whole point list, as the section tail redraws them.
+  void DrawDrawing();
+  void ShowArea();
+  void ShowLength(Single dx, Single dy, Single d, Single total);
 
   // ---- EDIT menu (src/commands/edit_menu.cpp) ----
 

@@ -1,6 +1,7 @@
 // MAIN's start-up order, the dispatch on RESUMESEL and the cold start.
 #include <cmath>
 
+#include "commands/frame_grid.h"
 #include "editor/editor.h"
 #include "editor/main_program.h"
 #include "platform/runtime.h"
@@ -179,14 +180,9 @@ void Editor::Redraw() {
   b.PLOTBUFN = 0;
   if (b.XMAX != b.XMIN) SetupPlotScale();
   panel.ScreenSetup();
-  DrawFrame();
-  // Seam: the grid and the point list are drawn here by the drawing pass once it lands.
+  DrawDrawing();
 }
 
-void Editor::DrawFrame() {
-  if (b.SCRW <= 0 || b.SCRH <= 0) return;
-  platform::Screen& s = m.screen();
-  s.Box(0, 0, b.SCRW, b.SCRH, static_cast<int>(b.FGCOL) % s.attributes());
-}
+void Editor::DrawFrame() { ds::DrawFrame(panel, GRIDDX, GRIDDY); }
 
 }  // namespace ds

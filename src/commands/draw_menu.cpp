@@ -1,0 +1,432 @@
+// The DRAW menu: lines and points at the cursor, retry, box, grid and pen selection.
+#include <algorithm>
+
+#include "commands/frame_grid.h"
+#include "editor/editor.h"
+#include "platform/runtime.h"
+
+namespace ds {
+
+namespace {
+
+bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
+
+// The platform's standard beep: 800 Hz for a quarter of a second.
+constexpr double kBeepHz = 800;
+constexpr double kBeepTicks = 0.25 * platform::kTicksPerSecond;
+
+}  // namespace
+
+void Editor::DrawMenuEntry() {
+  if (!((LMODE == 1 || LMODE == 2) && b.M > 0)) LMODE = 1;
+}
+
+void Editor::ShowCount() {
+  panel.PrintAt(11, 70, " PTS=" + rt::Digits(b.M) + (b.M < 10000 ? " " : ""));
+}
+
+void Editor::DrawDrawing() {
+  ds::DrawFrame(panel, GRIDDX, GRIDDY);
+  drawing.DRFROM = 0;
+  drawing.DRTO = 0;
+  drawing.DRAWMODE = 1;
+  drawing.DrawPass();
+}
+
+void Editor::LinesPoints() {
+  DrawMenuEntry();
+  for (;;) {
+    const bool point = b.CMD == "P";
+    const Single limit = (LMODE == 1 || point) ? b.MAXPTS - 1 : b.MAXPTS;
+    if (b.M >= limit) {
+      panel.MaxLimit();
+      return;
+    }
+    panel.PrintAt(point ? 4 : 3, 68, panel.MARK);
+    panel.PrintAt(point ? 3 : 4, 68, " ");
+    if (LMODE == 1) {
+      BeginLine(point);
+    } else {
+      ContinueLine(point);
+    }
+    for (int k = static_cast<int>(b.M0) + 1; k <= b.M; ++k) {
+      if (b.SX[k] == b.SXBRK) {
+        b.X[k] = b.Y[k] = b.BRK;
+      } else {
+        b.X[k] = b.XCUR;
+        b.Y[k] = b.YCUR;
+      }
+    }
+    b.M0 = b.M;
+    ReadCommand();
+    if (b.CMD != "L" && b.CMD != "P") {
+      panel.PrintAt(3, 68, " ");
+      panel.PrintAt(4, 68, " ");
+      if (b.NEXTMENU == 0) RunCommand(Section::kDraw);
+      return;
+    }
+  }
+}
+
+void Editor::BeginLine(bool point, bool from_vertex) {
+  if (!from_vertex) {
+    b.M0 = b.M;
+    PTSEP = point ? 1 : 0;
+  }
+  const int m0 = static_cast<int>(b.M0);
+  int j = m0 + 1;
+  b.SX[j] = b.IX;
+  b.SY[j] = b.IY;
+  b.M = static_cast<Single>(j);
+  ShowCount();
+  m.screen().PSet(b.IX, b.IY, rt::CInt(b.PEN));
+  if (m0 >= 1 && b.SX[m0] == b.IX && b.SY[m0] == b.IY) {
+    // On the last point: the line goes on from it, and a point would only repeat it.
+    b.M = static_cast<Single>(m0);
+    if (!point) LMODE = 2;
+    ShowCount();
+    return;
+  }
+  if (m0 > 0 && b.X[m0] < b.BRK) {
+    b.SX[j] = b.SXBRK;
+    b.SY[j] = b.SYBRK;
+    ++j;
+    b.M = static_cast<Single>(j);
+    ShowCount();
+    b.SX[j] = b.IX;
+    b.SY[j] = b.IY;
+  }
+  if (!point) {
+    b.M = static_cast<Single>(j);
+    LMODE = 2;
+    return;
+  }
+  // A point finishes as ContinueLine does, from the entry before it.
+  j -= 1;
+  b.M = static_cast<Single>(j);
+  ShowCount();
+  LMODE = 2;
+  if (PTSEP == 1) {
+    b.SX[j] = b.SXBRK;
+    b.SY[j] = b.SYBRK;
+    ++j;
+    b.M = static_cast<Single>(j);
+    ShowCount();
+    b.SX[j] = b.IX;
+    b.SY[j] = b.IY;
+  } else {
+    PTSEP = 1;
+  }
+}
+
+void Editor::ContinueLine(bool point) {
+  int j = static_cast<int>(b.M);
+  b.M0 = b.M;
+  if (b.M == 0) {
+    BeginLine(point, true);
+    return;
+  }
+  ++j;
+  b.SX[j] = b.IX;
+  b.SY[j] = b.IY;
+  b.M = static_cast<Single>(j);
+  ShowCount();
+  LMODE = 2;
+  const int pen = rt::CInt(b.PEN);
+  if (point) {
+    m.screen().PSet(b.IX, b.IY, pen);
+    if (PTSEP == 1) {
+      b.SX[j] = b.SXBRK;
+      b.SY[j] = b.SYBRK;
+      ++j;
+      b.M = static_cast<Single>(j);
+      ShowCount();
+      b.SX[j] = b.IX;
+      b.SY[j] = b.IY;
+    } else {
+      PTSEP = 1;
+    }
+    return;
+  }
+  PTSEP = 1;
+  const int prev = j - 1;
+  const int px = b.SX[prev], py = b.SY[prev];
+  if (py > b.CLIPB || px < b.CLIPL || py < b.CLIPT || px > b.CLIPR) {
+    b.X[j] = b.XCUR;
+    b.Y[j] = b.YCUR;
+    drawing.DRFROM = static_cast<Single>(prev);
+    drawing.DRTO = static_cast<Single>(j);
+    drawing.DRAWMODE = 1;
+    drawing.DrawPass();
+  } else {
+    m.screen().Line(px, py, b.SX[j], b.SY[j], pen, StyleBits(drawing.LSTYLE));
+    m.screen().PSet(px, py, pen);
+    m.screen().PSet(b.SX[j], b.SY[j], pen);
+  }
+}
+
+void Editor::Retry() {
+  panel.PrintAt(5, 68, panel.MARK);
+  if (b.M < 1) {
+    panel.PrintAt(5, 68, " ");
+    panel.AlertTune();
+    SHOWAGAIN = 1;
+    return;
+  }
+  b.X[0] = b.Y[0] = b.BRK;
+  const int last = static_cast<int>(b.M);
+  if (b.X[last - 1] >= b.BRK) {
+    m.screen().PSet(b.SX[last], b.SY[last], 0);
+    PenInEffect(static_cast<Single>(last - 2));
+    b.PEN = drawing.SELPEN;
+    drawing.LSTYLE = drawing.LMASK;
+  } else if (b.X[last] >= b.BRK) {
+    PenInEffect(static_cast<Single>(last - 1));
+    b.PEN = drawing.SELPEN;
+    drawing.LSTYLE = drawing.LMASK;
+  } else {
+    drawing.DRFROM = static_cast<Single>(last - 1);
+    drawing.DRTO = static_cast<Single>(last);
+    drawing.DRAWMODE = 0;
+    drawing.DrawPass();
+    drawing.DRAWMODE = 1;
+    m.screen().PSet(b.SX[last - 1], b.SY[last - 1], rt::CInt(b.PEN));
+  }
+  b.IU = static_cast<Integer>(last);
+  // The last entry goes, and a break it leaves at the end of the list with it.
+  b.M -= 1;
+  if (b.M >= 1 && b.X[static_cast<int>(b.M)] >= b.BRK) b.M -= 1;
+  b.IU = static_cast<Integer>(std::min<Single>(b.IU, b.M));
+  b.M0 = b.M;
+  const int k = static_cast<int>(b.M);
+  b.XCUR = b.X[k];
+  b.YCUR = b.Y[k];
+  b.KEEPPANEL = 0;
+  panel.PrintAt(5, 68, " ");
+  const bool inside =
+      b.SX[k] > b.CLIPL && b.SX[k] < b.CLIPR && b.SY[k] > b.CLIPT && b.SY[k] < b.CLIPB;
+  if (b.M == 0 || !inside) {
+    b.XCUR = (b.XMIN + b.XMAX) * 0.5f;
+    b.YCUR = (b.YMIN + b.YMAX) * 0.5f;
+    b.IX = b.SCRCX;
+    b.IY = b.SCRCY;
+  }
+  SHOWAGAIN = b.M < 1 ? 0 : 1;
+}
+
+void Editor::Box() {
+  panel.PrintAt(6, 68, panel.MARK);
+  if (b.M > b.MAXPTS - 6) {
+    panel.MaxLimit();
+    return;
+  }
+  panel.ANS.clear();
+  b.M0 = b.M;
+  b.TEMPCOL = 0;
+  static constexpr const char* kHelp[] = {"MOVE THE  ",  "CURSOR TO ", "OPPOSITE   ",
+                                          "BOX CORNER ", "THEN PRESS", "THE B KEY."};
+  for (int r = 0; r < 6; ++r) panel.PrintAt(19 + r, 67, std::string("   ") + kHelp[r]);
+  b.CPT[7] = b.XCUR;
+  b.CPT[8] = b.YCUR;
+  b.CPT[1] = b.IX;
+  b.CPT[2] = b.IY;
+  m.screen().PSet(b.IX, b.IY, rt::CInt(b.PEN));
+  // A break at the end of the list is reused, so the box keeps its pen.
+  const bool reused = b.M0 >= 1 && b.X[static_cast<int>(b.M0)] >= b.BRK;
+  if (reused) b.M0 -= 1;
+  b.TEMPCOL = 1;
+  const int m0 = static_cast<int>(b.M0);
+  b.SX[m0 + 1] = b.SXBRK;
+  ReadCommand();
+  if (b.XCUR == b.CPT[7] && b.YCUR == b.CPT[8]) {
+    panel.AlertTune();
+    return;
+  }
+  panel.Tone(400, 3 * b.SNDLEN);
+  b.CPT[9] = b.XCUR;
+  b.CPT[10] = b.YCUR;
+  b.CPT[3] = b.IX;
+  b.CPT[4] = b.IY;
+  m.screen().PSet(b.IX, b.IY, rt::CInt(b.PEN));
+  auto outline = [&] {
+    const Single x1 = b.CPT[7], y1 = b.CPT[8], x2 = b.CPT[9], y2 = b.CPT[10];
+    const Single xs[] = {x1, x1, x2, x2, x1}, ys[] = {y1, y2, y2, y1, y1};
+    const int c1 = rt::CInt(b.CPT[1]), r1 = rt::CInt(b.CPT[2]);
+    const int c2 = rt::CInt(b.CPT[3]), r2 = rt::CInt(b.CPT[4]);
+    const int sxs[] = {c1, c1, c2, c2, c1}, sys[] = {r1, r2, r2, r1, r1};
+    for (int k = 0; k < 5; ++k) {
+      b.X[m0 + 2 + k] = xs[k];
+      b.Y[m0 + 2 + k] = ys[k];
+      b.SX[m0 + 2 + k] = static_cast<Integer>(sxs[k]);
+      b.SY[m0 + 2 + k] = static_cast<Integer>(sys[k]);
+    }
+    const int colour = rt::CInt(b.TEMPCOL * b.PEN);
+    m.screen().Box(c1, r1, c2, r2, colour, StyleBits(drawing.LSTYLE));
+    PERIM = (std::abs(y2 - y1) + std::abs(x2 - x1)) * 2;
+    AREAVAL = std::abs(y2 - y1) * std::abs(x2 - x1);
+    ShowArea();
+    m.screen().PSet(c1, r1, colour);
+    if (!reused) b.X[m0 + 1] = b.Y[m0 + 1] = b.BRK;
+  };
+  outline();
+  if (b.TEMPCOL != 1) return;
+  panel.PrintAt(6, 70, "    OK?   ");
+  panel.PROW = 6;
+  panel.PCOL = 77;
+  panel.AskAnswer();
+  if (StartsWith(panel.ANS, 'N')) {
+    panel.Tone(150, 2 * b.SNDLEN);
+    b.TEMPCOL = 0;
+    m.screen().PSet(rt::CInt(b.CPT[3]), rt::CInt(b.CPT[4]), 0);
+    outline();  // in colour 0: the outline and the first corner go
+    b.M = static_cast<Single>(m0 + (reused ? 1 : 0));
+    return;
+  }
+  LMODE = 1;
+  b.M = b.M0 + 6;
+  b.NEXTMENU = 1;
+}
+
+void Editor::Grid() {
+  panel.PrintAt(9, 68, panel.MARK);
+  b.NEXTMENU = 0;
+  if (b.GRIDON == 1) {
+    b.TEMPCOL = 0;
+    m.screen().Cls();
+    b.GRIDON = 0;
+    return;
+  }
+  panel.PrintAt(9, 69, " DOTTED?   ");
+  panel.PROW = 9;
+  panel.PCOL = 77;
+  panel.AskAnswer();
+  b.DOTTED = StartsWith(panel.ANS, 'N') ? 0 : 1;
+  b.NEXTMENU = 1;
+  auto interval = [&](const char* label, Single previous, Single range, int pixels, Single& out) {
+    panel.PrintAt(9, 70, label);
+    panel.PROW = 9;
+    panel.PCOL = 72;
+    panel.AskAnswer();
+    const Single v = rt::Val(panel.ANS);
+    out = v > 0 ? v : (v == 0 ? previous : 1);
+    if (out / range < 1.0f / static_cast<Single>(pixels)) {
+      m.Sound(kBeepHz, kBeepTicks);
+      return false;
+    }
+    return true;
+  };
+  Single sx = 0, sy = 0;
+  if (!interval("X=        ", b.GRIDNX, b.XMAX - b.XMIN, b.SCRW, sx)) return;
+  if (!interval("Y=         ", b.GRIDNY, b.YMAX - b.YMIN, b.SCRH, sy)) return;
+  b.GRIDNX = sx;
+  b.GRIDNY = sy;
+  GRIDDY = (b.YMAX - b.YMIN) / b.GRIDNY;
+  GRIDDX = (b.XMAX - b.XMIN) / b.GRIDNX;
+  b.GRIDON = 1;
+  b.TEMPCOL = 1;
+  SetupPlotScale();
+  if (b.LAYERSON == 1) {
+    m.screen().Cls();
+    b.NEXTMENU = 0;
+    return;
+  }
+  ds::DrawFrame(panel, GRIDDX, GRIDDY);
+}
+
+void Editor::Select() {
+  for (;;) {
+    panel.PrintAt(10, 70, rt::Spaces(11));
+    const int iu = b.IU;
+    const bool at_end = iu < 1 || b.SX[iu] != b.IX || b.SY[iu] != b.IY || iu == b.M;
+    PenInEffect(at_end ? b.M : static_cast<Single>(iu));
+    Single c = drawing.SELPEN, t = drawing.SELTYPE;
+    panel.PrintAt(10, 70, "C=" + rt::PrintNumber(c));
+    panel.PROW = 10;
+    panel.PCOL = 72;
+    panel.AskAnswer();
+    panel.PrintAt(10, 72 + static_cast<int>(panel.ANS.size()), " ");
+    panel.Tone(500, b.SNDLEN);
+    if (!panel.ANS.empty()) {
+      const Single v = rt::Val(panel.ANS);
+      c = v > 0 ? v : 0;
+    }
+    if (c > 16 || c < 0) {
+      panel.AlertTune();
+      continue;
+    }
+    panel.PrintAt(10, 76, "L=" + rt::PrintNumber(t));
+    panel.PROW = 10;
+    panel.PCOL = 78;
+    panel.AskAnswer();
+    if (!panel.ANS.empty()) {
+      const Single v = rt::Val(panel.ANS);
+      t = (v >= 0 && v < 9) ? v : 0;
+    }
+    if (t > 8 || t < 0) {
+      panel.AlertTune();
+      continue;
+    }
+    panel.Tone(500, b.SNDLEN);
+    ApplySelection(c, t, at_end || b.M == 0);
+    b.NEXTMENU = 1;
+    return;
+  }
+}
+
+void Editor::ApplySelection(Single c, Single t, bool at_end) {
+  if (c == drawing.SELPEN && t == drawing.SELTYPE) return;
+  drawing.SELPEN = c;
+  drawing.SELTYPE = t;
+  const Single rec_x = b.BRK + c, rec_y = b.BRK + t;
+  if (at_end) {
+    b.PEN = drawing.PenColour(c);
+    drawing.LSTYLE = LineTypeMask(t);
+    const int last = static_cast<int>(b.M);
+    const int k = (last >= 1 && b.X[last] >= b.BRK) ? last : last + 1;
+    b.X[k] = rec_x;
+    b.Y[k] = rec_y;
+    b.SX[k] = b.SXBRK;
+    b.SY[k] = b.SYBRK;
+    b.M = static_cast<Single>(k);
+    LMODE = 1;
+  } else {
+    const int iu = b.IU;
+    int start = iu;
+    if (iu > 1 && b.X[iu - 1] >= b.BRK) {
+      b.X[iu - 1] = rec_x;
+      b.Y[iu - 1] = rec_y;
+    } else {
+      const int n = iu == 1 ? 1 : 2;
+      if (b.M + n > b.MAXPTS) {
+        panel.MaxLimit();
+        return;
+      }
+      for (int k = static_cast<int>(b.M); k >= iu; --k) {
+        b.X[k + n] = b.X[k];
+        b.Y[k + n] = b.Y[k];
+        b.SX[k + n] = b.SX[k];
+        b.SY[k + n] = b.SY[k];
+      }
+      b.M += static_cast<Single>(n);
+      // The line is cut at IU and goes on from the same point in the new pen.
+      const int rec = iu + n - 1;
+      b.X[rec] = rec_x;
+      b.Y[rec] = rec_y;
+      b.SX[rec] = b.SXBRK;
+      b.SY[rec] = b.SYBRK;
+      start = iu + n;
+    }
+    drawing.DRFROM = static_cast<Single>(start);
+    drawing.DRTO = b.M;
+    drawing.DRAWMODE = 1;
+    drawing.DrawPass();
+  }
+  if (c == 0 || t == 0) {
+    PenInEffect(at_end ? b.M : static_cast<Single>(b.IU));
+    // A 0 records nothing: what was in effect before stays in effect.
+    if (at_end && c == 0) b.PEN = drawing.PenColour(drawing.SELPEN);
+    if (at_end && t == 0) drawing.LSTYLE = drawing.LMASK;
+  }
+}
+
+}  // namespace ds
