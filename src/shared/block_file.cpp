@@ -2,12 +2,11 @@
 
 #include <bit>
 #include <cmath>
-#include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <system_error>
 
+#include "platform/host_files.h"
 #include "shared/block_fields.h"
 
 namespace ds {
@@ -222,11 +221,12 @@ void CheckBlock(const SharedBlock& b) {
 }
 
 SharedBlock ReadBlockFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw BlockFileError("shared block: cannot open " + path.string());
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) throw BlockFileError("shared block: cannot read " + path.string());
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = platform::ReadHostFile(path);
+  } catch (const platform::HostFileError& e) {
+    throw BlockFileError(std::string("shared block: ") + e.what());
+  }
   try {
     return DeserializeBlock(bytes);
   } catch (const BlockFileError& e) {
@@ -235,25 +235,10 @@ SharedBlock ReadBlockFile(const std::filesystem::path& path) {
 }
 
 void ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  std::random_device rd;
-  std::filesystem::path tmp = path;
-  tmp += ".tmp" + std::to_string(rd() % 1000000);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      throw BlockFileError("cannot write " + tmp.string());
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    throw BlockFileError("cannot replace " + path.string() + ": " + ec.message());
+  try {
+    platform::ReplaceHostFile(path, bytes);
+  } catch (const platform::HostFileError& e) {
+    throw BlockFileError(e.what());
   }
 }
 

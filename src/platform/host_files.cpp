@@ -1,0 +1,72 @@
+#include "platform/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace ds::platform {
+namespace {
+
+std::string Why(const std::filesystem::path& path, const char* what) {
+  return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadHostFile(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw HostFileError(Why(path, "cannot open"));
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string msg = Why(path, "cannot read");
+      ::close(fd);
+      throw HostFileError(msg);
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buf, buf + n);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void ReplaceHostFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  std::filesystem::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) throw HostFileError(Why(path, "cannot create a temporary file beside"));
+  auto fail = [&](const char* what) {
+    std::string msg = Why(path, what);
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    throw HostFileError(msg);
+  };
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail("cannot write");
+    done += static_cast<std::size_t>(n);
+  }
+  // mkstemp makes the file 0600; a replaced record keeps the usual mode.
+  if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) fail("cannot sync");
+  if (::close(fd) != 0) {
+    ::unlink(tmpl.c_str());
+    throw HostFileError(Why(path, "cannot close"));
+  }
+  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    std::string msg = Why(path, "cannot replace");
+    ::unlink(tmpl.c_str());
+    throw HostFileError(msg);
+  }
+}
+
+}  // namespace ds::platform
