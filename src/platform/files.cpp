@@ -379,15 +379,26 @@ class Printer final : public Channel {
   bool failed_ = false;
 };
 
+// "COMn:...", or a host path followed by ":options".
 bool IsSerialName(std::string_view name) {
-  const std::string up = Upper(name.substr(0, std::min<std::size_t>(name.size(), 5)));
-  if (up.size() == 5 && up.compare(0, 3, "COM") == 0 &&
-      std::isdigit(static_cast<unsigned char>(up[3])) && up[4] == ':') {
-    return true;
+  const std::string up = Upper(name.substr(0, std::min<std::size_t>(name.size(), 8)));
+  if (up.compare(0, 3, "COM") == 0) {
+    std::size_t i = 3;
+    while (i < up.size() && std::isdigit(static_cast<unsigned char>(up[i]))) ++i;
+    if (i > 3 && i < up.size() && up[i] == ':') return true;
   }
   if (name.empty() || name[0] != '/') return false;
   const std::size_t slash = name.rfind('/');
   return name.find(':', slash) != std::string_view::npos;
+}
+
+// Another device name ("LPT2:", "SCRN:"): a port this machine does not have.
+bool IsOtherDevice(std::string_view name) {
+  if (name.size() < 4 || name.back() != ':') return false;
+  for (char c : name.substr(0, name.size() - 1)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
 }
 
 // Field reading shared by disk files and devices.
@@ -493,6 +504,8 @@ void Files::Open(int n, std::string_view name, OpenMode mode) {
     ch = std::make_unique<Printer>(settings_.lpt1);
   } else if (IsSerialName(name)) {
     ch = OpenSerial(ParseSerialText(name, settings_));
+  } else if (IsOtherDevice(name)) {
+    throw RunError(ErrorCode::kDeviceUnavailable, std::string(name));
   } else {
     const fs::path path = HostPath(name);
     for (const auto& [other, open] : open_) {

@@ -230,6 +230,9 @@ TEST_F(FilesTest, FileNumbersAndModesAreChecked) {
   EXPECT_EQ(ErrorOf([&] { files.InputNumber(2); }), 54);
   EXPECT_EQ(ErrorOf([&] { files.Kill("A.DAT"); }), 55);
   EXPECT_EQ(ErrorOf([&] { files.Open(4, "LPT1:", OpenMode::kInput); }), 54);
+  for (const char* device : {"LPT2:", "SCRN:", "COM7:9600", "COM12:"}) {
+    EXPECT_EQ(ErrorOf([&] { files.Open(4, device, OpenMode::kOutput); }), 68) << device;
+  }
   files.CloseAll();
   EXPECT_FALSE(files.IsOpen(1));
   EXPECT_FALSE(files.IsOpen(2));
