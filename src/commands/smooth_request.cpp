@@ -4,6 +4,8 @@
 
 namespace ds {
 
+void Editor::Smooth() { SmoothRequest(*this); }
+
 void SmoothRequest(Editor& e) {
   Panel& p = e.panel;
   SharedBlock& b = e.b;

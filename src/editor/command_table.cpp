@@ -15,6 +15,7 @@ constexpr std::array kCommands{
     CommandRow{Section::kDraw, 'B', &Editor::Box},
     CommandRow{Section::kDraw, 'G', &Editor::Grid},
     CommandRow{Section::kDraw, 'S', &Editor::Select},
+    CommandRow{Section::kOper, 'S', &Editor::Smooth},
     CommandRow{Section::kMisc, 'E', &Editor::EndProgram},
 };
 

@@ -4,12 +4,14 @@
 // src/editor, src/commands and src/output.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "panel/draw_pass.h"
 #include "panel/panel.h"
+#include "panel/video_cursor.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "shared/shared_block.h"
@@ -107,6 +109,36 @@ class Editor {
   // ---- Cursor loop (src/editor/cursor_loop.cpp) ----
   Single LISTOFS = 0;  // row offset of the point-number list
   Single MOUSEON = 0;  // 1 = a mouse driver is present
+  // Shows and moves the cursor until a command key, a function key, a mouse button or "("
+  // ends it: CMD the command, XCUR/YCUR the point, NEXTMENU the section wanted.
+  void CursorLoop();
+  void DrawCursor();    // inverts: two calls restore the screen
+  void PointLookup();   // lists the stored points at (IX, IY)
+  void NearestPoint();  // the cursor to the nearest stored point inside the limits
+  void StepEntry(const std::string& first);
+  void MouseCall();  // MFUNC, MB, MX, MY through the mouse driver
+  Single FALLBACKX = 0, FALLBACKY = 0;
+  std::string LASTKEY;
+  Single LOOKX = 0, LOOKY = 0;
+  Single CROSSHAIR = 0, MARKON = 0;
+  Single SEARCHLO = 0, SEARCHHI = 0;
+  Single LISTROW = 0, LISTCOUNT = 0;
+  Integer LISTCOL = 0;
+  Integer PAGEIDX = 0, PAGEROW = 0, PAGECOL = 0;
+  Single KEYPENDING = 0;
+  std::string STEPTEXT;
+  Single MOUSEHID = 0;
+  Single MUNITX = 0, MUNITY = 0;
+  Integer MFUNC = 0, MB = 0, MX = 0, MY = 0;
+  Single BLINKPHASE = 0, BLINKON = 0;
+  Single NCOLS = 0, NFGCOLS = 0;
+  Single DIR = 1;  // arc direction; "-" negates it in the arc stepping mode
+  // Plotter-to-screen factors the arc command reads: PPIXX / PUNITX, PPIXY / PUNITY, the
+  // x origin and the y of the frame top.
+  Single ARCFX = 0, ARCFY = 0, ARCX0 = 0, ARCY0 = 0;
+  MouseLink mouse_link{m.mouse()};
+  std::uint64_t blink_tick = 0;  // the clock tick of the last blink count
+  bool mouse_ready = false;      // the mouse cursor and ranges are set up for this run
 
   // ---- DRAW menu (src/commands/draw_menu.cpp, frame_grid.cpp, measure.cpp) ----
   DrawingPass drawing{panel};  // the drawing pass and the plot buffer of this run
@@ -132,6 +164,7 @@ class Editor {
   // ---- EDIT menu (src/commands/edit_menu.cpp) ----
 
   // ---- OPER menu (src/commands/oper_menu.cpp) ----
+  void Smooth();  // S: the range and factor checked, then FAIRE smooths it
 
   // ---- I/O, MISC and ADOP menus (src/output/) ----
 
