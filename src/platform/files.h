@@ -47,7 +47,8 @@ class Files {
   // device path followed by ":options" for a serial device. Output to a disk file goes
   // to a temporary file that replaces the old one only on Close, so a failure never
   // leaves a torn file. Errors: 53 missing, 70 permission, 61 disk full, 71 drive not
-  // mapped or not there, 55 number in use, 68 no such port.
+  // mapped or not there, 55 number in use, 68 no such port. A device is read and
+  // written whatever the mode; "LPT1:" is output only (54) and every OPEN of it appends.
   void Open(int n, std::string_view name, OpenMode mode);
   void Close(int n);
   void CloseAll();
