@@ -241,6 +241,7 @@ TEST_F(SerialPty, LfOptionAddsLineFeedsOnlyAfterLoneCarriageReturns) {
 TEST_F(SerialPty, XoffPausesTheWriterUntilXon) {
   Channel& c = Open("9600,N,8,1,CS5000,DS0,XON,TO2000");
   Send("\x13");
+  AwaitWaiting(c, 1);  // the XOFF has reached the port
   std::thread writer([&] { c.Write("PD100,100;\r\n"); });
   // Nothing may leave while the plotter holds XOFF.
   EXPECT_EQ(Received(150), "");
@@ -258,6 +259,7 @@ TEST_F(SerialPty, XoffPausesTheWriterUntilXon) {
 TEST_F(SerialPty, XoffHeldPastTheCsTimeoutIs24) {
   Channel& c = Open("9600,N,8,1,CS100,DS0,XON");
   Send("\x13");
+  AwaitWaiting(c, 1);
   EXPECT_EQ(ErrorOf([&] { c.Write("PU;\r\n"); }), 24);
   EXPECT_EQ(Received(50), "");
 }
