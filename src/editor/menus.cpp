@@ -82,7 +82,7 @@ void Editor::ShowPanel(Section s) {
 
 Section Editor::RunSection(Section s) {
   ShowPanel(s);
-  ReadCommand();
+  CursorLoop();
   SHOWAGAIN = 0;
   if (!Guarded([&] { RunCommand(s); })) return Entry(4);
   // The section tail.

@@ -1,0 +1,728 @@
+// The cursor loop: the cross-hair cursor moved by keys or the mouse, the keys that change
+// settings, the point under the cursor and the nearest point.
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "editor/editor.h"
+#include "panel/video_cursor.h"
+#include "platform/programs.h"
+#include "platform/runtime.h"
+
+namespace ds {
+
+namespace {
+
+constexpr char kEscape = '\x1b';
+constexpr char kEnter = '\r';
+constexpr char kBackspace = '\b';
+constexpr char kTab = '\t';
+constexpr int kInsert = 82;
+// Consecutive edge hits after which the position is taken as it is: a window that not even
+// the fallback point lies in would otherwise click for ever.
+constexpr int kEdgeTriesMax = 3;
+
+// A screen coordinate as the 16-bit fields hold it; far off positions stay at the range end
+// instead of overflowing.
+Integer ToPixel(Single v) {
+  const Single lim = 32767.0f;
+  if (std::isnan(v)) return 0;  // limits of no extent: no position to speak of
+  return rt::CInt(std::clamp(v, -lim - 1.0f, lim));
+}
+
+Single Sign(Single v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+
+std::span<const std::int16_t> Image(std::span<const Integer> words) {
+  return {words.data(), words.size()};
+}
+
+struct Loop {
+  Editor& e;
+  SharedBlock& b;
+  Panel& p;
+  platform::Machine& m;
+
+  explicit Loop(Editor& editor) : e(editor), b(editor.b), p(editor.panel), m(editor.m) {}
+
+  Single ScreenX(Single x) const { return (x - b.XMIN) * b.SCALEX; }
+  Single ScreenY(Single y) const { return b.SCRH - (y - b.YMIN) * b.SCALEY; }
+  bool Inside(Single sx, Single sy) const {
+    return b.CLIPL < sx && sx < b.CLIPR && b.CLIPT < sy && sy < b.CLIPB;
+  }
+  Single CentreX() const { return (b.XMIN + b.XMAX) * 0.5f; }
+  Single CentreY() const { return (b.YMIN + b.YMAX) * 0.5f; }
+  bool Mono() const { return !b.DISPSET.empty() && b.DISPSET[0] == 1; }
+  bool ColourDisplay() const { return b.DISPSET.empty() || b.DISPSET[0] == 0; }
+  std::size_t At(int i) const { return static_cast<std::size_t>(i); }
+
+  void KeyPreparation() {
+    e.drawing.plot.SCREENONLY = 1;
+    e.drawing.plot.BUFFULL = 0;
+    m.keyboard().SetCapsLock(true);
+  }
+
+  // The colour part of the screen set-up: palette, colours and the blinking attribute's
+  // entry come back; the picture stays (a mode switch would clear the drawing).
+  void RestoreColours() {
+    platform::Screen& s = m.screen();
+    if (s.mode() == 0) return;
+    s.ResetPalette();
+    const Single kind = b.DISPSET.empty() ? 0 : b.DISPSET[0];
+    if (kind < 2) {
+      p.SafePalette(1, b.PALFG);
+      p.SafePalette(0, b.PALBG);
+      const int fg = static_cast<int>(b.FGCOL);
+      if (s.mode() == 2 || (fg > 0 && fg < s.attributes())) s.Color(fg);
+      if (p.BLINKATTR > 0) p.SafePalette(static_cast<int>(p.BLINKATTR), p.BLINKATTR);
+    }
+    if (kind == 0) p.SafePalette(8, b.PALHI);
+  }
+
+  void Call(int function, int bx, int cx, int dx) {
+    e.MFUNC = static_cast<Integer>(function);
+    e.MB = static_cast<Integer>(bx);
+    e.MX = static_cast<Integer>(cx);
+    e.MY = static_cast<Integer>(dx);
+    e.MouseCall();
+  }
+
+  void DefineMouseCursor() {
+    int m1 = 9, m2 = 7, m3 = 5;
+    e.mouse_link.MouseCall(m1, m2, m3, std::span<Integer>(b.MOUSEMASK));
+  }
+
+  void MouseSetup() {
+    e.mouse_ready = true;
+    std::array<Integer, 16> cursor{};
+    for (int row : {2, 3, 7, 8}) cursor[At(row)] = 0x0100;
+    cursor[5] = 0x3838;
+    for (std::size_t r = 0; r < cursor.size(); ++r) {
+      b.MOUSEMASK[r] = static_cast<Integer>(~cursor[r]);
+      b.MOUSEMASK[r + 16] = cursor[r];
+    }
+    Call(15, 0, 8, 8);
+    DefineMouseCursor();
+    Call(4, 0, b.SCRCX, b.SCRCY);
+    Call(7, 0, 6, b.SCRW - 6);
+    Call(8, 0, 4, b.SCRH - 3);
+  }
+
+  void ShowMouse() {
+    if (e.MOUSEON != 1) return;
+    e.MOUSEHID = 0;
+    DefineMouseCursor();
+    Call(4, 0, b.IX, b.IY);
+    Call(1, 0, 0, 0);
+  }
+
+  void HideMouse() {
+    if (e.MOUSEON != 1) return;
+    e.MOUSEHID = b.PTRMODE == 2 ? 1 : 0;
+    Call(2, 0, 0, 0);
+  }
+
+  void MouseUnits() {
+    if (b.FRAMEW > 0) e.MUNITX = (b.XMAX - b.XMIN) / (b.FRAMEW * 100);
+    if (b.FRAMEH > 0) e.MUNITY = (b.YMAX - b.YMIN) / (b.FRAMEH * 100);
+  }
+
+  Single MouseSteps(int counts, Single unit) const {
+    if (b.STEP <= 0) return 0;
+    const Single v = std::fabs(static_cast<Single>(counts)) * unit / b.STEP;
+    Single steps = rt::Int(v);
+    if (v > 0.1f && v < 1) steps += 1;
+    return steps * Sign(static_cast<Single>(counts)) * b.STEP;
+  }
+
+  // Modes 1 and 2: the buttons, and in mode 1 the motion since the last poll as a move.
+  void PollMouse() {
+    if (e.MOUSEON != 1 || e.MOUSEHID == 1 || (b.PTRMODE != 1 && b.PTRMODE != 2)) return;
+    Call(3, 0, 0, 0);
+    if (e.MB != 0) {
+      if (b.MENU != 1 && b.MENU != 5) b.NEXTMENU = 1;
+      b.CMD = e.MB == 1 ? "L" : (e.MB == 2 ? "P" : "R");
+      e.KEYPENDING = b.MENU;
+    }
+    if (b.PTRMODE == 1) {
+      Call(11, 0, 0, 0);
+      b.MOVEX = MouseSteps(e.MX, e.MUNITX);
+      b.MOVEY = MouseSteps(e.MY, e.MUNITY);
+    }
+  }
+
+  void SetSearchWindow() {
+    if (p.CINCHLTD == 1) {
+      e.SEARCHLO = b.IU > 500 ? static_cast<Single>(b.IU - 500) : 0;
+      e.SEARCHHI = b.M - b.IU > 500 ? b.M - b.IU - 500 : 0;
+    } else {
+      e.SEARCHLO = e.SEARCHHI = 0;
+    }
+  }
+
+  void Status(std::string_view text) {
+    p.PrintAt(20, 67, text);
+    p.Pause(500);
+    p.PrintAt(20, 67, rt::Spaces(13));
+  }
+
+  void Paging();
+  void HelpHandOver();
+  // Keys of step 18; true when the loop ends.
+  bool OwnKey(const std::string& key);
+  bool ArcKey(const std::string& key);
+  void Extended(const std::string& key);
+  void End();
+  void Run();
+};
+
+void Loop::Paging() {
+  if (e.PAGEROW > 13 || e.PAGEIDX > 0) {
+    if (e.PAGEROW >= 1 && e.PAGEROW <= 25 && e.PAGECOL >= 1) p.PrintAt(e.PAGEROW, e.PAGECOL, " ");
+  }
+  if (e.PAGEIDX == 0 || e.PAGEROW == 18) {
+    e.PAGECOL = e.PAGEIDX > 0 ? 74 : 68;
+    e.PAGEROW = 13;
+  }
+  e.PAGEROW += 1;
+  const int last = std::min(static_cast<int>(b.M), static_cast<int>(b.SX.size()) - 1);
+  bool found = false;
+  for (int i = e.PAGEIDX + 1; i <= last; ++i) {
+    if (b.SX[At(i)] != b.IX || b.SY[At(i)] != b.IY) continue;
+    p.Tone(200, 2 * b.SNDLEN);
+    e.PAGEIDX = static_cast<Integer>(i);
+    p.PrintAt(e.PAGEROW, e.PAGECOL, p.MARK + rt::Spaces(5));
+    p.PrintAt(e.PAGEROW, e.PAGECOL + 1, rt::NumberText(static_cast<Single>(i)));
+    b.IU = static_cast<Integer>(i);
+    b.XCUR = b.X[At(i)];
+    b.YCUR = b.Y[At(i)];
+    found = true;
+    break;
+  }
+  // A press that finds nothing starts the round again with the next one, so paging never
+  // sticks after the last coincident point below M.
+  if (e.PAGEIDX >= b.M || !found) e.PAGEIDX = 0;
+}
+
+void Loop::HelpHandOver() {
+  const bool cut = b.MAXPTS <= 2000;
+  if (cut) {
+    b.SX.resize(2);
+    b.SY.resize(2);
+    b.CMD = "HELP";
+  }
+  e.PROG = "HELP";
+  e.StartProgram();
+  // The start failed and the editor goes on: the screen arrays get their size back.
+  if (cut) {
+    const auto n = static_cast<std::size_t>(b.MAXPTS) + 8;
+    b.SX.resize(n, b.SXBRK);
+    b.SY.resize(n, b.SYBRK);
+  }
+}
+
+bool Loop::ArcKey(const std::string& key) {
+  const char c = key[0];
+  if (c == 'Q' || c == '*' || c == kEnter) return true;
+  if (c == '-') {
+    e.DIR = -e.DIR;
+    p.Tone(100, b.SNDLEN);
+  } else if ((c >= '1' && c <= '9') || c == '.') {
+    e.StepEntry(key);
+  }
+  return false;
+}
+
+bool Loop::OwnKey(const std::string& key) {
+  platform::Screen& s = m.screen();
+  const char c = key[0];
+  if (Editor::LettersOf(Editor::SectionOfMenu(b.MENU)).find(c) != std::string_view::npos)
+    return true;
+  switch (c) {
+    case '$':
+      s.Cls();
+      b.NEXTMENU = 0;
+      return true;
+    case '(':
+      if (b.SCRMODE > 2) {
+        b.FGCOL += 1;
+        if (b.FGCOL >= e.NFGCOLS) b.FGCOL = 1;
+        if (b.FGCOL < s.attributes()) s.Color(static_cast<int>(b.FGCOL));
+      }
+      b.NEXTMENU = static_cast<Single>(static_cast<int>(Editor::SectionOfMenu(b.MENU)));
+      return true;
+    case kEscape:
+      e.NearestPoint();
+      b.CMD = "";
+      b.NEXTMENU = 0;
+      e.PointLookup();
+      break;
+    case '=':
+      b.PALFG = std::fmod(b.PALFG + 1, e.NCOLS);
+      s.Out(0x3D9, static_cast<std::uint8_t>(b.PALFG));
+      if (b.SCRMODE > 2) p.SafePalette(1, b.PALFG);
+      break;
+    case '+': e.CROSSHAIR = 1 - e.CROSSHAIR; break;
+    case '_':
+      if (ColourDisplay()) {
+        b.PALHI = std::fmod(b.PALHI + 1, e.NCOLS);
+        p.SafePalette(8, b.PALHI);
+      }
+      break;
+    case '-':
+      p.Tone(300, b.SNDLEN);
+      p.Tone(500, b.SNDLEN);
+      b.SNDLEN = 1 - b.SNDLEN;
+      Status(b.SNDLEN == 1 ? "   AUDIO ON " : "   AUDIO OFF");
+      break;
+    case ')':
+      if (b.SCRMODE > 2) {
+        b.PALBG = std::fmod(b.PALBG + 1, e.NCOLS);
+        p.SafePalette(0, b.PALBG);
+      }
+      break;
+    case '#':
+      if (!b.LAYERNAME.empty()) {
+        p.Tone(350, b.SNDLEN);
+        p.Tone(530, b.SNDLEN);
+        b.LAYERSON = 1 - b.LAYERSON;
+        Status(b.LAYERSON == 1 ? "  LAYERS ON " : "  LAYERS OFF");
+      }
+      break;
+    case '/':
+      if (b.IU > 0 && At(b.IU) < b.SX.size() && b.SX[At(b.IU)] == b.IX && b.SY[At(b.IU)] == b.IY) {
+        b.LASTSTART = b.LASTEND;
+        b.LASTEND = b.IU;
+        p.ShowRange();
+      }
+      break;
+    case '@':
+      if (e.MOUSEON == 1) {
+        b.PTRMODE = std::fmod(b.PTRMODE + 1, 3.0f);
+        if (b.PTRMODE == 0) HideMouse();
+        if (b.PTRMODE == 1) MouseUnits();
+        if (b.PTRMODE == 2) ShowMouse();
+      }
+      break;
+    case '&':
+      if (b.SCRMODE > 2) {
+        RestoreColours();
+        p.BLINKATTR = std::fmod(p.BLINKATTR + 1, e.NFGCOLS);
+      }
+      break;
+    case '%':
+      p.Tone(390, b.SNDLEN);
+      p.Tone(590, b.SNDLEN);
+      p.CINCHLTD = 1 - p.CINCHLTD;
+      if (p.CINCHLTD == 1) {
+        SetSearchWindow();
+        p.PrintAt(20, 67, "  Zerir Oru.");
+      } else {
+        Status("Cinch un-Ltd.");
+      }
+      break;
+    case '*': e.MARKON = 1 - e.MARKON; break;
+    case kBackspace: Paging(); break;
+    case kTab: HelpHandOver(); break;
+    default:
+      if ((c >= '0' && c <= '9') || c == '.') e.StepEntry(key);
+      break;
+  }
+  if (b.PTRMODE == 2) ShowMouse();
+  return false;
+}
+
+void Loop::Extended(const std::string& key) {
+  const int k = static_cast<unsigned char>(key[1]);
+  const Single s = b.STEP;
+  if (k == kInsert) {
+    if (b.PTRMODE == 1) {
+      e.FALLBACKX = b.XCUR;
+      e.FALLBACKY = b.YCUR;
+    }
+    if (s == 0) return;  // no grid to snap to
+    b.MOVEX = (rt::Int(b.XCUR / s) - b.XCUR / s) * s;
+    b.MOVEY = (b.YCUR / s - rt::Int(b.YCUR / s)) * s;
+    return;
+  }
+  auto in = [k](std::initializer_list<int> set) {
+    return rt::Truth(std::find(set.begin(), set.end(), k) != set.end());
+  };
+  b.MOVEX = s + 2 * s * in({71, 75, 79}) + s * in({72, 80});
+  b.MOVEY = s + 2 * s * in({71, 72, 73}) + s * in({75, 77});
+}
+
+void Loop::End() {
+  if (b.PTRMODE == 2) HideMouse();
+  if (b.MENU != 5 && b.SCRMODE > 2) RestoreColours();
+  e.EnableFunctionKeys(false);
+  e.XPICK = b.XCUR;
+  e.YPICK = b.YCUR;
+  p.Tone(b.MENU * 200, b.SNDLEN);
+  p.Tone(b.MENU * 500, 2 * b.SNDLEN);
+}
+
+void Loop::Run() {
+  platform::Keyboard& kb = m.keyboard();
+  KeyPreparation();
+  SetSearchWindow();
+  e.FALLBACKX = CentreX();
+  e.FALLBACKY = CentreY();
+  e.LOOKX = e.LOOKY = 0;
+  // Limits without extent (a block nobody prepared) keep the old scale.
+  if (b.XMAX != b.XMIN) b.SCALEX = b.SCRW / (b.XMAX - b.XMIN);
+  if (b.YMAX != b.YMIN) b.SCALEY = b.SCRH / (b.YMAX - b.YMIN);
+  b.MOVEX = b.MOVEY = 0;
+  if (b.PUNITX != 0) e.ARCFX = b.PPIXX / b.PUNITX;
+  if (b.PUNITY != 0) {
+    e.ARCFY = b.PPIXY / b.PUNITY;
+    e.ARCY0 = b.FRAMEH * b.PLOTUPI / b.PUNITY + b.YMIN;
+  }
+  e.ARCX0 = b.XMIN;
+  e.NCOLS = Mono() ? 9 : 16;
+  e.NFGCOLS = Mono() ? 3 : 16;
+  p.PrintAt(12, 67, "X=");
+  p.PrintAt(13, 67, "Y=");
+  b.IX = ToPixel(ScreenX(b.XCUR));
+  b.IY = ToPixel(ScreenY(b.YCUR));
+  if (e.MOUSEON == 1 && !e.mouse_ready) MouseSetup();
+  if (b.PTRMODE == 1) MouseUnits();
+  if (b.PTRMODE == 2) ShowMouse();
+  if (b.MENU != 5) {
+    e.EnableFunctionKeys(true);
+    if (b.M == 0) {
+      b.PEN = 1;
+      e.LSTYLE = -1;
+      e.drawing.LSTYLE = -1;
+    }
+  }
+
+  enum class Step { kMove, kShow, kPoll };
+  Step step = Step::kMove;
+  int edge_tries = 0;
+  for (;;) {
+    if (b.MENU < 1 || b.MENU > 7) b.MENU = 1;
+    if (step == Step::kMove) {
+      b.XCUR += b.MOVEX;
+      b.YCUR -= b.MOVEY;
+      Single sx = ScreenX(b.XCUR);
+      Single sy = ScreenY(b.YCUR);
+      if (!Inside(sx, sy) && ++edge_tries < kEdgeTriesMax) {
+        const bool pending = b.MOVEX != 0 || b.MOVEY != 0;
+        if (pending && b.PTRMODE != 1) {
+          b.XCUR -= b.MOVEX;
+          b.YCUR += b.MOVEY;
+        } else {
+          b.MOVEX = b.MOVEY = 0;
+          b.XCUR = e.FALLBACKX;
+          b.YCUR = e.FALLBACKY;
+        }
+        m.Sound(1700, 2);  // the edge click sounds whatever the audio setting
+        e.LASTKEY = b.CMD;
+        if (b.MENU == 5) {
+          b.XCUR = CentreX();
+          b.YCUR = CentreY();
+          // A move that leaves the window even from the centre is dropped.
+          if (edge_tries > 1) b.MOVEX = b.MOVEY = 0;
+          continue;
+        }
+        if (b.PTRMODE == 1) continue;
+        if (b.PTRMODE == 2) {
+          sx = ScreenX(b.XCUR);
+          sy = ScreenY(b.YCUR);
+        } else {
+          // Held keys typed ahead against the edge are swallowed with the next other read.
+          std::string k;
+          do {
+            k = kb.Inkey();
+          } while (!k.empty() && k == e.LASTKEY);
+          b.MOVEX = b.MOVEY = 0;
+          continue;
+        }
+      }
+      edge_tries = 0;
+      // Step 11.
+      b.IX = ToPixel(sx);
+      b.IY = ToPixel(sy);
+      if (e.LISTCOUNT > 14 && (b.IX != e.LOOKX || b.IY != e.LOOKY)) {
+        const int from = 14 + static_cast<int>(e.LISTOFS);
+        p.LineClear(from, 18, 67);
+        e.LOOKX = e.LOOKY = 0;
+        e.LISTROW = static_cast<Single>(from);
+        e.LISTCOUNT = 14;
+      }
+      const int colour = m.screen().Point(b.IX, b.IY);
+      if (colour > 0 && (b.IX != e.LOOKX || b.IY != e.LOOKY)) {
+        e.LISTCOL = 69;
+        e.PointLookup();
+      }
+      e.DrawCursor();
+      p.PrintAt(12, 69, rt::FormatUsing("#######.####", b.XCUR));
+      p.PrintAt(13, 69, rt::FormatUsing("#######.####", b.YCUR));
+      step = Step::kPoll;
+    }
+
+    // Step 14.
+    PollMouse();
+    e.DrawCursor();
+    // Step 15.
+    bool idle = false;
+    std::string key;
+    if (e.KEYPENDING == 1) {
+      e.KEYPENDING = 0;
+      key = b.CMD;
+    } else {
+      // CMD keeps the last key while none is waiting, so a snapshot taken while the loop
+      // waits still shows the command that brought the section up.
+      key = kb.Inkey();
+      if (!key.empty()) b.CMD = key;
+      if (b.NEXTMENU != 0) {
+        b.CMD = key;
+        break;
+      }
+    }
+    // Step 16.
+    bool one_char = false;
+    bool extended = false;
+    if (b.PTRMODE == 1) {
+      if (!key.empty()) {
+        extended = key.size() == 2 && static_cast<unsigned char>(key[1]) == kInsert;
+        one_char = !extended;
+      } else if (b.MOVEX != 0 || b.MOVEY != 0) {
+        e.FALLBACKX = b.XCUR;
+        e.FALLBACKY = b.YCUR;
+        step = Step::kMove;
+        continue;
+      } else {
+        idle = true;
+      }
+    } else if (b.PTRMODE == 2) {
+      if (!key.empty()) {
+        one_char = true;
+      } else if (e.MOUSEHID == 1 || e.MOUSEON != 1 || (e.MX == b.IX && e.MY == b.IY)) {
+        idle = true;
+      } else {
+        const bool on_point =
+            b.IU > 0 && At(b.IU) < b.SX.size() && b.SX[At(b.IU)] == e.MX && b.SY[At(b.IU)] == e.MY;
+        b.IX = e.MX;
+        b.IY = e.MY;
+        if (!on_point) {
+          b.XCUR = b.IX / b.SCALEX + b.XMIN;
+          b.YCUR = (b.SCRH - b.IY) / b.SCALEY + b.YMIN;
+        }
+        b.MOVEX = b.MOVEY = 0;
+        step = Step::kMove;
+        continue;
+      }
+    } else {
+      idle = key.empty();
+      one_char = key.size() == 1;
+      extended = key.size() == 2;
+    }
+
+    if (one_char && key.size() == 1) {
+      // Step 18.
+      KeyPreparation();
+      const bool ends = b.MENU == 5 ? ArcKey(key) : OwnKey(key);
+      if (ends) break;
+    } else if (extended) {
+      // Step 19.
+      Extended(key);
+      step = Step::kMove;
+      continue;
+    }
+    // Step 17: the cursor reappears; with nothing to do the machine waits for the user.
+    e.DrawCursor();
+    if (idle) m.Idle();
+  }
+  End();
+}
+
+}  // namespace
+
+void Editor::CursorLoop() { Loop(*this).Run(); }
+
+void Editor::PointLookup() {
+  Loop loop(*this);
+  LOOKX = b.IX;
+  LOOKY = b.IY;
+  loop.SetSearchWindow();
+  // The list starts at its first row when nothing has been listed since the editor started.
+  if (LISTROW < 14) LISTROW = 14 + LISTOFS;
+  if (LISTCOUNT < 14) LISTCOUNT = 14;
+  if (LISTCOL < 67) LISTCOL = 69;
+  const int last = static_cast<int>(b.M - SEARCHHI);
+  int i = 1 + static_cast<int>(SEARCHLO);
+  for (;;) {
+    ScreenPosSearch(i, last, b.IX, b.IY, b.SX, b.SY);
+    if (i == 0) break;
+    const int k = i - 1;
+    const auto at = static_cast<std::size_t>(k);
+    if (b.X[at] >= b.BRK || b.IX == b.SXBRK || b.IY == b.SYBRK) break;
+    const Single freq_hz = 40 * LISTROW + 640;
+    if (b.SNDLEN != 0) {
+      m.Sound(freq_hz, 2);
+    } else {
+      // Audio off: the tone's time passes in silence.
+      m.Pause(2 / platform::kTicksPerSecond * 1000.0 / m.settings().pause_unit_ms);
+    }
+    if (b.PTRMODE == 1 && MOUSEON == 1) loop.Call(11, 0, 0, 0);
+    b.IU = static_cast<Integer>(k);
+    const int row = static_cast<int>(LISTROW);
+    panel.PrintAt(row, 67, " #");
+    panel.PrintAt(row, LISTCOL, rt::NumberText(static_cast<Single>(k)));
+    LISTROW += 1;
+    LISTCOUNT += 1;
+    b.XCUR = b.X[at];
+    b.YCUR = b.Y[at];
+    const std::string key = m.keyboard().Inkey();
+    if (!key.empty()) {
+      b.CMD = key;
+      KEYPENDING = 1;
+      break;
+    }
+    if (LISTROW > 18) {
+      LISTROW = 14 + LISTOFS;
+      LISTCOL = 75;
+    }
+  }
+  b.PICKCOUNT0 = b.PICKCOUNT;
+  b.PICKCOUNT = LISTCOUNT - 14;
+  b.IUPREV2 = b.IUPREV;
+  b.IUPREV = b.IU;
+  PAGEIDX = 0;
+  loop.SetSearchWindow();
+}
+
+void Editor::NearestPoint() {
+  Loop loop(*this);
+  if (b.M == 0) {
+    panel.AlertTune();
+    return;
+  }
+  loop.SetSearchWindow();
+  panel.PrintAt(25, 69, "SEARCHING");
+  float min = b.BRK;
+  int idx = b.IU;
+  int i = 1 + static_cast<int>(SEARCHLO);
+  NearestScan(min, idx, b.XCUR, b.YCUR, i, static_cast<int>(b.M - SEARCHHI), b.X, b.Y, b.XMIN,
+              b.YMIN, b.XMAX, b.YMAX);
+  b.IU = static_cast<Integer>(idx);
+  panel.PrintAt(25, 69, rt::Spaces(9));
+  loop.SetSearchWindow();
+  const auto at = static_cast<std::size_t>(b.IU);
+  b.XCUR = b.X[at];
+  b.YCUR = b.Y[at];
+  const Single sx = loop.ScreenX(b.XCUR);
+  const Single sy = loop.ScreenY(b.YCUR);
+  panel.LineClear(14, 18, 67);
+  LISTROW = 14;
+  LISTCOL = 70;
+  if (loop.Inside(sx, sy)) {
+    b.IX = ToPixel(sx);
+    b.IY = ToPixel(sy);
+    m.screen().PSet(b.IX, b.IY, static_cast<int>(drawing.PenColour(b.PEN)));
+  } else {
+    panel.Tone(1700, 2 * b.SNDLEN);
+    b.XCUR = loop.CentreX();
+    b.YCUR = loop.CentreY();
+    b.IU = 0;
+    b.IX = b.SCRCX;
+    b.IY = b.SCRCY;
+  }
+}
+
+void Editor::StepEntry(const std::string& first) {
+  platform::Keyboard& kb = m.keyboard();
+  STEPTEXT = "";
+  panel.PrintAt(2, 73, rt::Spaces(8));
+  std::string key = first;
+  for (;;) {
+    if (key.size() > 1 || STEPTEXT.size() > 5) {
+      panel.Tone(70, 0);
+      break;
+    }
+    const char c = key.empty() ? '\0' : key[0];
+    if (c == '.' || (c >= '0' && c <= '9')) {
+      STEPTEXT += c;
+      panel.PrintAt(2, 73, STEPTEXT);
+    } else if (c == '\b') {
+      if (!STEPTEXT.empty()) STEPTEXT.pop_back();
+      panel.PrintAt(2, 73, rt::Spaces(8));
+      panel.PrintAt(2, 73, STEPTEXT);
+    }
+    key = kb.Inkey();
+    while (key.empty()) {
+      panel.Tone(80, b.SNDLEN);
+      panel.PrintAt(2, 68, "    ");
+      panel.Pause(120);
+      panel.PrintAt(2, 68, "STEP");
+      panel.Pause(120);
+      m.Idle();
+      key = kb.Inkey();
+    }
+    if (key == "\r") {
+      panel.Tone(210, b.SNDLEN);
+      panel.Tone(50, 0);
+      break;
+    }
+  }
+  const Single v = rt::Val(STEPTEXT);
+  if (v > 0) {
+    b.STEP = v;
+  } else {
+    panel.PrintAt(2, 73, rt::Spaces(8));
+    panel.PrintAt(2, 73, rt::NumberText(b.STEP));
+  }
+}
+
+void Editor::MouseCall() {
+  int m1 = MFUNC, m2 = MB, m3 = MX, m4 = MY;
+  mouse_link.MouseCall(m1, m2, m3, m4);
+  MFUNC = static_cast<Integer>(m1);
+  MB = static_cast<Integer>(m2);
+  MX = static_cast<Integer>(m3);
+  MY = static_cast<Integer>(m4);
+}
+
+void Editor::DrawCursor() {
+  platform::Screen& s = m.screen();
+  if (!(b.PTRMODE == 2 && MOUSEHID == 0) && s.mode() != 0) {
+    const int cx = b.IX - 5;
+    const int cy = b.IY - 3;
+    if (b.CURIMG[0] > 0 && cx >= 0 && cy >= 0) s.Put(cx, cy, Image(b.CURIMG));
+    if (CROSSHAIR == 1) {
+      if (b.SCRMODE == 10) {
+        if (b.XHAIRV.size() > 2 && b.XHAIRV[0] > 0) s.Put(b.IX, 0, Image(b.XHAIRV));
+        if (b.XHAIRH.size() > 2 && b.XHAIRH[0] > 0) s.Put(0, b.IY, Image(b.XHAIRH));
+      } else {
+        CrossHair(s, b.IX, b.IY, b.SCRMODE);
+        // The drawing service leaves the adapter's plane registers as it expects them.
+        s.PSet(0, 0, static_cast<int>(drawing.PenColour(b.PEN)));
+      }
+    }
+    const auto iu = static_cast<std::size_t>(b.IU);
+    if (MARKON == 1 && b.IU > 0 && iu < b.SX.size() && iu < b.SY.size()) {
+      const Integer px = b.SX[iu];
+      const Integer py = b.SY[iu];
+      const bool under = px == b.IX && py == b.IY;
+      if (!under && 2 < px && px < b.SXBRK && 1 < py && py < b.SXBRK && b.MARKIMG[0] > 0)
+        s.Put(px - 2, py - 1, Image(b.MARKIMG));
+    }
+  }
+  if (panel.BLINKATTR > 0) {
+    // The blink counts clock ticks, so it keeps its pace however fast the loop runs.
+    const std::uint64_t now = m.Ticks();
+    if (now != blink_tick) {
+      BLINKPHASE += static_cast<Single>(std::min<std::uint64_t>(now - blink_tick, 3));
+      blink_tick = now;
+    }
+    if (BLINKPHASE >= 3) {
+      BLINKPHASE = 0;
+      panel.SafePalette(static_cast<int>(panel.BLINKATTR), panel.BLINKATTR * BLINKON);
+      BLINKON = 1 - BLINKON;
+    }
+  }
+}
+
+}  // namespace ds
