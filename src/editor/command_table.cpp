@@ -16,6 +16,7 @@ constexpr std::array kCommands{
     CommandRow{Section::kDraw, 'G', &Editor::Grid},
     CommandRow{Section::kDraw, 'S', &Editor::Select},
     CommandRow{Section::kOper, 'S', &Editor::Smooth},
+    CommandRow{Section::kIo, 'P', &Editor::PlotCommand},
     CommandRow{Section::kMisc, 'E', &Editor::EndProgram},
 };
 

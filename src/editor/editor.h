@@ -185,6 +185,26 @@ class Editor {
   void LoadScratchPicture();  // the working picture "SCRATCH" onto the screen
   void SetupPlotScale();      // plotter units from the limits and the frame
 
+  // ---- Plotter output (src/output/plotter.cpp, plot_dialogue.cpp) ----
+  Single BOXFRAME = 0;    // 1: SendPlot draws the frame rectangle first
+  std::string FRAMEPEN;   // first character of the "PEN COLOR#?" answer
+  Single PLOTLINE = 0;    // the buffer line SendPlot sends next
+  Single LAYERPLOT = 0;   // 1 while layers are plotted: their logic sends, not the dialogue
+  Single PLOTQUERY = 0;   // 1: ask the HPGL plotter's free buffer space before each line
+  Single PLOTFREE = 0;    // bytes the plotter last said it had free, less those sent since
+  Single PLOTESC = 0;     // Escape ended a wait for buffer space: the part ends
+  // The pass in plot mode: the full redraw fills PLOTBUF ("ONE MOMENT", "PLEASE").
+  void PlotPass();
+  // Empties the buffer and continues the pass in draw mode from the resume index; the
+  // plot files use it between parts as SendPlot does.
+  void RefillPlotBuffer();
+  void OpenPlotter();
+  // One line to the plotter with CR LF; a time-out or device fault loses only this line.
+  void SendLine(const std::string& t);
+  void SendPlot();
+  void PlotDialogue();  // the questions, the sending and "ANOTHER COPY?"
+  void PlotCommand();   // I/O P
+
   // ---- Working fields of the start-up, menus and error trap ----
   Single XPICK = 0, YPICK = 0;  // the cursor position when the last command was read
   std::string PROG;             // the program StartProgram starts

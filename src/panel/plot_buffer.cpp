@@ -1,5 +1,6 @@
 #include "panel/plot_buffer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -135,6 +136,15 @@ void PlotBuffer::EndPlotPass() {
   const std::string& term = b.PlotText(plottxt::kTerm);
   BufferCommand(b.PlotText(plottxt::kEndA) + term + b.PlotText(plottxt::kEndB));
   AddLine("^");
+}
+
+void PlotBuffer::Clear() {
+  const auto lines = static_cast<std::size_t>(std::max<Single>(b.PLOTBUFMAX, 0)) + 2;
+  if (b.PLOTBUF.size() < lines) b.PLOTBUF.resize(lines);
+  for (std::string& line : b.PLOTBUF) line.clear();
+  b.PLOTBUFN = 0;
+  JOINOK = 0;
+  RUNOPEN = 0;
 }
 
 }  // namespace ds

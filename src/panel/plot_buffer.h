@@ -53,6 +53,9 @@ class PlotBuffer {
   void BufferCommand(std::string c);
   // The end of every drawing pass: the part's closing texts.
   void EndPlotPass();
+  // Every line up to PLOTBUFMAX blank, PLOTBUFN = 0, no pen-down run open: a stale line 0
+  // would otherwise lead the next part.
+  void Clear();
 
   bool plotting() const { return SCREENONLY == 0; }
   bool hpgl() const { return b.PlotText(plottxt::kPlotLang) == "HPGL"; }
