@@ -24,8 +24,8 @@ TEST(Bender, DefaultsMakeAWorkingMode9Block) {
   EXPECT_EQ(b.DISPSET, (std::vector<Single>{0, 1, 1, 0}));
   EXPECT_EQ(b.MAXPTS, 16000);
   EXPECT_EQ(b.X.size(), 16008u);
-  EXPECT_EQ(b.SCRW, 527);
-  EXPECT_EQ(b.SCRH, 349);
+  EXPECT_EQ(b.SCRW, 526);
+  EXPECT_EQ(b.SCRH, 348);
   EXPECT_EQ(b.PLOTBUFMAX, 200);
   EXPECT_EQ(b.PLOTBUF.size(), 202u);
   EXPECT_EQ(b.SNDLEN, 1);
@@ -101,6 +101,9 @@ TEST_P(BenderModes, GeometryAndImagesFitTheMode) {
   EXPECT_LE(b.CLIPR - 1 + 5, 527);
   EXPECT_GE(b.CLIPT + 1 - 3, 0);
   EXPECT_LE(b.CLIPB - 1 + 3, b.SCRH);
+  // The frame, one pixel outside the scaled area, stays on the drawing area and the screen.
+  EXPECT_LE(b.SCRW + 1, 527);
+  EXPECT_LE(b.SCRH + 1, (c.mode == 9 || c.mode == 10) ? 349 : 199);
   EXPECT_TRUE(b.CLIPL < b.SCRCX && b.SCRCX < b.CLIPR && b.CLIPT < b.SCRCY && b.SCRCY < b.CLIPB);
   // Break positions outside the window, and beyond every on-screen x of the area.
   EXPECT_GT(b.SXBRK, 527);
@@ -122,8 +125,8 @@ TEST_P(BenderModes, GeometryAndImagesFitTheMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BenderModes,
-                         testing::Values(ModeCase{9, 349, 32766, 0, 4}, ModeCase{8, 199, 2, 0, 4},
-                                         ModeCase{2, 199, 2, 0, 1}, ModeCase{10, 349, 2, 1, 2}),
+                         testing::Values(ModeCase{9, 348, 32766, 0, 4}, ModeCase{8, 198, 2, 0, 4},
+                                         ModeCase{2, 198, 2, 0, 1}, ModeCase{10, 348, 2, 1, 2}),
                          [](const auto& param_info) {
                            return "Mode" + std::to_string(param_info.param.mode);
                          });

@@ -61,7 +61,7 @@ TEST_F(Tools, NewTakesTheConfigurationFile) {
   ASSERT_EQ(Run(Tool("blocktool") + " dump b.bin"), 0);
   const json j = json::parse(Read("out"));
   EXPECT_EQ(j["PLOTTXT"][4], "DMPL");
-  EXPECT_EQ(j["SCRH"], 199);
+  EXPECT_EQ(j["SCRH"], 198);
 }
 
 TEST_F(Tools, SetMergesAndWritesBack) {

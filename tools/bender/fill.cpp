@@ -127,8 +127,10 @@ void FillConfiguration(SharedBlock& b, const Config& c) {
   const int mode = c.screen_mode;
   const bool tall = mode == 9 || mode == 10;
   b.SCRMODE = static_cast<Integer>(mode);
-  b.SCRW = 527;
-  b.SCRH = tall ? 349 : 199;
+  // The frame is drawn one pixel outside the scaled area, at SCRW + 1 and SCRH + 1: so it
+  // stays on the 528 pixels of the drawing area and on the last screen row.
+  b.SCRW = 526;
+  b.SCRH = tall ? 348 : 198;
   b.SCRCX = 264;
   b.SCRCY = static_cast<Integer>((b.SCRH + 1) / 2);
   // The cursor mark reaches 5 pixels left and right and 3 up and down of the cursor, so the
