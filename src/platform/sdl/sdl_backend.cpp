@@ -145,15 +145,29 @@ void SdlBackend::Present(Machine& m) {
   Frame f = m.screen().Render(blink);
   const Mouse& mouse = m.mouse();
   if (mouse.visible()) DrawPointer(mouse, m.screen(), f);
-  frame_h_ = std::clamp(f.height, 1, kTexH);
+  const int h = std::clamp(f.height, 1, kTexH);
   const int w = std::min(f.width, kTexW);
+  // The cursor loop draws and erases its cursor between two waits, so most wake-ups find
+  // the same picture: scaling and presenting it again would only burn processor time.
+  bool changed = dirty_ || h != frame_h_;
+  frame_h_ = h;
   for (int y = 0; y < frame_h_; ++y) {
     for (int x = 0; x < w; ++x) {
       const Rgb c = f.colours[f.pixels[static_cast<std::size_t>(y) * f.width + x] & 15];
-      pixels_[static_cast<std::size_t>(y) * kTexW + x] =
+      const std::uint32_t argb =
           0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+      std::uint32_t& p = pixels_[static_cast<std::size_t>(y) * kTexW + x];
+      changed |= p != argb;
+      p = argb;
     }
   }
+  shown_generation_ = m.screen().generation();
+  shown_blink_ = blink;
+  if (mouse.visible() != shown_pointer_) SDL_ShowCursor(mouse.visible() ? SDL_DISABLE : SDL_ENABLE);
+  shown_pointer_ = mouse.visible();
+  shown_px_ = mouse.x();
+  shown_py_ = mouse.y();
+  if (!changed) return;
   SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kTexW * 4);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -161,12 +175,6 @@ void SdlBackend::Present(Machine& m) {
   const SDL_Rect dst = Area();
   SDL_RenderCopy(renderer_, texture_, &src, &dst);
   SDL_RenderPresent(renderer_);
-  SDL_ShowCursor(mouse.visible() ? SDL_DISABLE : SDL_ENABLE);
-  shown_generation_ = m.screen().generation();
-  shown_blink_ = blink;
-  shown_pointer_ = mouse.visible();
-  shown_px_ = mouse.x();
-  shown_py_ = mouse.y();
   dirty_ = false;
   last_present_ = Clock::now();
 }
