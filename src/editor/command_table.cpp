@@ -13,6 +13,8 @@ constexpr std::array kCommands{
     CommandRow{Section::kDraw, 'P', &Editor::LinesPoints},
     CommandRow{Section::kDraw, 'R', &Editor::Retry},
     CommandRow{Section::kDraw, 'B', &Editor::Box},
+    CommandRow{Section::kDraw, 'C', &Editor::Circle},
+    CommandRow{Section::kDraw, 'A', &Editor::Arc},
     CommandRow{Section::kDraw, 'G', &Editor::Grid},
     CommandRow{Section::kDraw, 'S', &Editor::Select},
     CommandRow{Section::kOper, 'S', &Editor::Smooth},
