@@ -185,17 +185,48 @@ class Editor {
   void Smooth();  // S: the range and factor checked, then FAIRE smooths it
 
   // ---- I/O, MISC and ADOP menus (src/output/) ----
+  // MARK and " SURE?      " at row, the two tones, the answer at column 75: CONFIRMED = 1
+  // on an answer beginning with "Y". Returns CONFIRMED == 1.
+  bool Confirm(int row);
+  Single CONFIRMED = 0;
+  Single GRIDSAVE = 0;  // GRIDON while WRITE runs
+  void IoRead();        // I/O R (src/output/file_commands.cpp)
+  void IoWrite();       // I/O W: the WRITE sequence
+  void MiscFreeze();    // MISC F
+  void MiscRestore();   // MISC R
+  void MiscEnd();       // MISC E: "SAVE DWG?  " and the end of the program
 
-  // ---- Point data files (src/output/data_files.cpp) ----
+  // ---- Point data files (src/output/data_files.cpp, data_dialogues.cpp) ----
   // Writes points 1 to M to DRIVE + SAVEFILE with the end and limits lines, when letter
   // is "E" or "F" (the caller's command letter); then NEXTMENU = 5.
   void WriteDrawingFile(char letter);
-  // Reads DRIVE + SAVEFILE into the point list (quiet: no message), then centres the
-  // cursor on the limits.
+  // Reads DRIVE + SAVEFILE into the point list (quiet: no message), taking its limits,
+  // then centres the cursor on them.
   void ReadDataFile(bool quiet = true);
+  struct ReadOptions {
+    bool append = false;  // READ's append: from M + 1, limits and frame kept
+    bool quiet = true;    // no count message, no pause, no clear
+    bool layer = false;   // a layer: limits and frame kept, no message
+  };
+  // The general reader on the whole DOS name file. M, the range and the limits change
+  // only at the end of a good read; a failure leaves the drawing as it was.
+  void ReadDataFile(const std::string& file, ReadOptions o);
+  // The quiet form of WRITE: points 1 to M to file (the whole DOS name) with the end,
+  // limits and frame lines, no dialogue.
+  void WriteDataFile(const std::string& file);
+  // Points from..to with the end and limits lines (and the frame line) to file as file
+  // number n. A failure drops the new contents: the old file stays as it was.
+  void WritePointFile(int n, const std::string& file, int from, int to, bool frame);
+  void ReadDialogue();   // READ: "APPEND?  ", the disk prompt, listing and name
+  void WriteDataFile();  // the WRITE dialogue: name, range, the file and its count
+  void Freeze();         // FREEZE: the drawing to "FREEZE" + n + ".DAT"
+  void Restore();        // RESTORE: the snapshots newest first, wrapping around
+  // The READ and WRITE dialogues' mount prompt: "Mount Data Disk in Drive " at row.
+  void MountPrompt(int row, int colour);
   // Set by the operations whose failure shows "NO FILE(S) " instead of the disk errors.
   Single DIRLISTING = 0;  // a directory listing is running
-  Single APPENDREAD = 0;  // an appending read (symbols, layers) is running
+  Single APPENDREAD = 0;  // the layer-reading flag: an appending read (symbols, layers)
+  Single LAYERERR = 0;    // set by the error trap when such a read failed
   std::string ERRFILE;    // name of the file being opened, for the 53 message
 
   // ---- Picture files and plotter output (src/output/) ----

@@ -12,6 +12,13 @@ namespace {
 constexpr char kEscape = 27;
 constexpr char kEnter = 13;
 
+// The failed operation's files: an output file it left open is dropped, never committed
+// half-written, and every number is free again.
+void DropFiles(platform::Files& f) {
+  for (int n = 1; n <= 15; ++n)
+    if (f.IsOpen(n)) f.Abandon(n);
+}
+
 }  // namespace
 
 TrapOutcome Editor::ErrorTrap(const RunError& e) {
@@ -24,15 +31,17 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
   if (DIRLISTING == 1 || APPENDREAD == 1) {
     panel.PrintAt(20, 70, "NO FILE(S) ");
     m.Sound(800, 4.55);
-    if (APPENDREAD == 1) b.M = b.M0;
-    if (m.files().IsOpen(1)) m.files().Close(1);
+    // The reader changes M only at the end of a good read, so the count before the read
+    // is still there.
+    if (m.files().IsOpen(1)) m.files().Abandon(1);
+    LAYERERR = 1;
     DIRLISTING = APPENDREAD = 0;
     return TrapOutcome::kEndOperation;
   }
 
   switch (e.code()) {
     case ErrorCode::kFileNotFound:
-      m.files().CloseAll();
+      DropFiles(m.files());
       s.Cls();
       panel.PrintAt(11, 22, "FILE " + ERRFILE + " NOT FOUND ON DISK");
       panel.Pause(2053);
@@ -46,7 +55,7 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
       panel.PrintAt(11, 31, " DISK ERROR " + rt::PrintNumber(static_cast<Single>(e.number())));
       panel.PrintAt(16, 27, "PRESS RETURN TO CONTINUE");
       panel.WaitKey();
-      m.files().CloseAll();
+      DropFiles(m.files());
       s.Cls();
       return TrapOutcome::kEndOperation;
     case ErrorCode::kDeviceTimeout:
@@ -81,13 +90,16 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
                                          "(RETURN)",        "to program"};
   ShowLines(17, 68, lower);
 
+  bool saved = false;
   if (SCRATCHSAVING == 0) {
     SCRATCHSAVING = 1;
     try {
+      DropFiles(m.files());
       WriteDrawingFile('F');
+      saved = true;
     } catch (const RunError&) {
       // The panel already tells the user; a second save attempt would fail the same way.
-      if (m.files().IsOpen(3)) m.files().Abandon(3);
+      DropFiles(m.files());
     }
     SCRATCHSAVING = 0;
   }
@@ -107,7 +119,9 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
   s.Cls();
   panel.ScreenSetup();
   b.FRZPTS = b.M;
-  if (Guarded([&] { ReadDataFile(true); })) Guarded([&] { Redraw(); });
+  // Without a good save the file on disk is an older drawing (or none): the one in memory
+  // is kept instead of being replaced by it.
+  if (!saved || Guarded([&] { ReadDataFile(true); })) Guarded([&] { Redraw(); });
   b.NEXTMENU = 1;
   return TrapOutcome::kRestartDraw;
 }

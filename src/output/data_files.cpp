@@ -1,8 +1,10 @@
-// Point data files: the drawing writer and the general reader in the form the start-up and
-// the error trap use (whole drawing, DRIVE + SAVEFILE, limits taken, no append).
+// Point data files: the line format, the writers (the drawing writer and the quiet form of
+// WRITE) and the general reader. The dialogues around them are in data_dialogues.cpp.
 #include <algorithm>
+#include <utility>
 
 #include "editor/editor.h"
+#include "output/data_format.h"
 #include "platform/runtime.h"
 
 namespace ds {
@@ -10,6 +12,7 @@ namespace ds {
 namespace {
 
 constexpr int kZone = 14;
+constexpr int kMargin = 3;  // the fast phase stops this many points before the capacity
 
 // A subscript past the arrays is the runtime's error 9, never a wild access.
 template <class T>
@@ -19,8 +22,19 @@ T& At(std::vector<T>& v, int i) {
   return v[static_cast<std::size_t>(i)];
 }
 
-// PRINT of numbers separated by commas: each starts on the next 14-column zone.
-std::string ZoneLine(std::initializer_list<Single> values) {
+bool IsZeroPair(std::vector<Single>& x, std::vector<Single>& y, int i) {
+  return At(x, i) == 0 && At(y, i) == 0;
+}
+
+bool IsEndWord(const std::string& field) { return field == "END" || field == "end"; }
+
+}  // namespace
+
+std::string DataPointLine(Single x, Single y) {
+  return rt::NumberText(x) + "," + rt::NumberText(y);
+}
+
+std::string DataZoneLine(std::initializer_list<Single> values) {
   std::string line;
   bool first = true;
   for (Single v : values) {
@@ -31,110 +45,165 @@ std::string ZoneLine(std::initializer_list<Single> values) {
   return line;
 }
 
-bool IsZeroPair(SharedBlock& b, int i) { return At(b.X, i) == 0 && At(b.Y, i) == 0; }
-
-}  // namespace
+void Editor::WritePointFile(int n, const std::string& file, int from, int to, bool frame) {
+  platform::Files& f = m.files();
+  ERRFILE = file;
+  f.Open(n, file, platform::OpenMode::kOutput);
+  try {
+    for (int i = from; i <= to; ++i) f.Print(n, DataPointLine(At(b.X, i), At(b.Y, i)));
+    f.Print(n, "END,END");
+    f.Print(n, DataZoneLine({b.XMIN, b.XMAX, b.YMIN, b.YMAX}));
+    if (frame) f.Print(n, DataZoneLine({b.FRAMEW, b.FRAMEH}));
+  } catch (const RunError&) {
+    // Whatever went wrong, the old file must stay as it was: never commit a torn one.
+    f.Abandon(n);
+    throw;
+  }
+  f.Close(n);
+}
 
 void Editor::WriteDrawingFile(char letter) {
   APPENDREAD = 0;
   if (letter != 'E' && letter != 'F') return;
-  platform::Files& f = m.files();
-  f.CloseAll();
-  ERRFILE = b.DRIVE + b.SAVEFILE;
-  f.Open(3, ERRFILE, platform::OpenMode::kOutput);
-  const int count = static_cast<int>(b.M);
-  for (int i = 1; i <= count; ++i)
-    f.Print(3, rt::NumberText(At(b.X, i)) + "," + rt::NumberText(At(b.Y, i)));
-  f.Print(3, "END,END");
-  f.Print(3, ZoneLine({b.XMIN, b.XMAX, b.YMIN, b.YMAX}));
-  f.Close(3);
+  m.files().CloseAll();
+  WritePointFile(3, b.DRIVE + b.SAVEFILE, 1, static_cast<int>(b.M), false);
   b.NEXTMENU = 5;
 }
 
+void Editor::WriteDataFile(const std::string& file) {
+  m.files().CloseAll();
+  WritePointFile(1, file, 1, static_cast<int>(b.M), true);
+}
+
 void Editor::ReadDataFile(bool quiet) {
+  ReadDataFile(b.DRIVE + b.SAVEFILE, ReadOptions{.append = false, .quiet = quiet, .layer = false});
+}
+
+void Editor::ReadDataFile(const std::string& file, ReadOptions o) {
   platform::Files& f = m.files();
   if (b.X.size() < static_cast<std::size_t>(b.MAXPTS) + 8) b.DimensionPointList();
   if (f.IsOpen(1)) f.Close(1);
-  ERRFILE = b.DRIVE + b.SAVEFILE;
-  f.Open(1, ERRFILE, platform::OpenMode::kInput);
+  ERRFILE = file;
+  f.Open(1, file, platform::OpenMode::kInput);
+  const bool limits = !o.append && !o.layer;
   const Single before = b.M;
   const int maxpts = static_cast<int>(b.MAXPTS);
-  b.M = 0;
-  int i = 1;
-  b.LASTSTART = static_cast<Single>(i);
-  // Numeric phase: the end, limits and frame lines come in as further pairs.
+  int i = o.append ? static_cast<int>(b.M) + 1 : 1;
+  const int start = i;
+  // The file is read into copies: a read that fails half-way leaves the drawing as it was,
+  // and M changes only at the end of a good read.
+  std::vector<Single> x = b.X;
+  std::vector<Single> y = b.Y;
+  Single xmin = b.XMIN, xmax = b.XMAX, ymin = b.YMIN, ymax = b.YMAX;
+  Single framew = b.FRAMEW, frameh = b.FRAMEH;
+
+  // Numeric phase: the end, limits and frame lines come in as further pairs. Where the
+  // end line begins is noted, so that a capacity stop just after it is not mistaken for
+  // more points (the word fields would not read as text any more).
+  int end_at = -1;
   bool exhausted = false;
-  while (!exhausted && i < maxpts - 3) {
+  while (i < maxpts - kMargin) {
     if (f.Eof(1)) {
       exhausted = true;
       break;
     }
+    const int next = f.channel(1).PeekByte();
+    if (next == 'E' || next == 'e') end_at = i;
     try {
-      const Single x = f.InputNumber(1);
-      const Single y = f.InputNumber(1);
-      At(b.X, i) = x;
-      At(b.Y, i) = y;
+      const Single px = f.InputNumber(1);
+      const Single py = f.InputNumber(1);
+      At(x, i) = px;
+      At(y, i) = py;
       ++i;
     } catch (const RunError& e) {
       // Blanks after the last number are no pair: the file is exhausted there.
       if (e.code() != ErrorCode::kInputPastEnd) throw;
       exhausted = true;
+      break;
     }
   }
   if (!exhausted && f.Eof(1)) exhausted = true;
+
   if (exhausted) {
     i -= 2;
-    if (IsZeroPair(b, i - 1)) {
+    if (IsZeroPair(x, y, i - 1)) {
       i -= 2;
-      b.XMIN = At(b.X, i + 2), b.XMAX = At(b.Y, i + 2);
-      b.YMIN = At(b.X, i + 3), b.YMAX = At(b.Y, i + 3);
-    } else if (IsZeroPair(b, i - 2)) {
+      if (limits) {
+        xmin = At(x, i + 2), xmax = At(y, i + 2);
+        ymin = At(x, i + 3), ymax = At(y, i + 3);
+      }
+    } else if (IsZeroPair(x, y, i - 2)) {
       i -= 3;
-      b.XMIN = At(b.X, i + 2), b.XMAX = At(b.Y, i + 2);
-      b.YMIN = At(b.X, i + 3), b.YMAX = At(b.Y, i + 3);
-      b.FRAMEW = At(b.X, i + 4), b.FRAMEH = At(b.Y, i + 4);
+      if (limits) {
+        xmin = At(x, i + 2), xmax = At(y, i + 2);
+        ymin = At(x, i + 3), ymax = At(y, i + 3);
+        framew = At(x, i + 4), frameh = At(y, i + 4);
+      }
     }
   } else {
-    // The capacity margin stopped the fast phase: look for "END" field by field.
+    // The capacity margin stopped the fast phase.
     bool ended = false;
-    while (i <= maxpts && !f.Eof(1)) {
-      const std::string first = f.InputText(1);
-      const std::string second = f.InputText(1);
-      if (first == "END" || first == "end") {
-        --i;
-        ended = true;
-        break;
-      }
-      At(b.X, i) = rt::Val(first);
-      At(b.Y, i) = rt::Val(second);
-      ++i;
-    }
-    if (!ended) --i;
-    if (ended) {
-      b.XMIN = f.InputNumber(1), b.XMAX = f.InputNumber(1);
-      b.YMIN = f.InputNumber(1), b.YMAX = f.InputNumber(1);
-      try {
-        const Single w = f.InputNumber(1);
-        const Single h = f.InputNumber(1);
-        b.FRAMEW = w, b.FRAMEH = h;
-      } catch (const RunError& e) {
-        if (e.code() != ErrorCode::kInputPastEnd) throw;
+    std::vector<Single> after;  // numbers after the end line already read as pairs
+    if (end_at > 0) {
+      for (int k = end_at + 1; k < i; ++k) after.insert(after.end(), {At(x, k), At(y, k)});
+      i = end_at;
+      ended = true;
+    } else {
+      // Text phase: "END" is recognised field by field.
+      while (i <= maxpts) {
+        const std::string first = f.InputText(1);
+        const std::string second = f.InputText(1);
+        if (IsEndWord(first)) {
+          ended = true;
+          break;
+        }
+        At(x, i) = rt::Val(first);
+        At(y, i) = rt::Val(second);
+        ++i;
+        if (f.Eof(1)) break;
       }
     }
+    --i;
+    if (ended && limits) {
+      // Limits, then the frame line when there is one; a missing frame keeps the old size.
+      while (after.size() < 6 && !f.Eof(1)) {
+        try {
+          after.push_back(f.InputNumber(1));
+        } catch (const RunError& e) {
+          if (e.code() != ErrorCode::kInputPastEnd) throw;
+          break;
+        }
+      }
+      if (after.size() < 4) throw RunError(ErrorCode::kInputPastEnd, file + ": no limits line");
+      xmin = after[0], xmax = after[1], ymin = after[2], ymax = after[3];
+      if (after.size() >= 6) framew = after[4], frameh = after[5];
+    }
+  }
+
+  // The read is good: take it over.
+  const int count = std::clamp(i, 0, maxpts);
+  At(x, maxpts + 1) = b.BRK;
+  At(y, maxpts + 1) = b.BRK;
+  b.X = std::move(x);
+  b.Y = std::move(y);
+  if (limits) {
+    b.XMIN = xmin, b.XMAX = xmax, b.YMIN = ymin, b.YMAX = ymax;
+    b.FRAMEW = framew, b.FRAMEH = frameh;
   }
   b.PLOTW = b.FRAMEW;
   b.PLOTH = b.FRAMEH;
-  b.ZXMIN = b.XMIN, b.ZXMAX = b.XMAX, b.ZYMIN = b.YMIN, b.ZYMAX = b.YMAX;
-  b.XCUR = (b.XMIN + b.XMAX) * 0.5f;
-  b.YCUR = (b.YMIN + b.YMAX) * 0.5f;
-  if (b.XMAX != b.XMIN) b.SCALEX = b.SCRW / (b.XMAX - b.XMIN);
-  if (b.YMAX != b.YMIN) b.SCALEY = b.SCRH / (b.YMAX - b.YMIN);
-  b.M = static_cast<Single>(std::clamp(i, 0, maxpts));
+  if (limits) {
+    b.ZXMIN = b.XMIN, b.ZXMAX = b.XMAX, b.ZYMIN = b.YMIN, b.ZYMAX = b.YMAX;
+    b.XCUR = (b.XMIN + b.XMAX) * 0.5f;
+    b.YCUR = (b.YMIN + b.YMAX) * 0.5f;
+    if (b.XMAX != b.XMIN) b.SCALEX = b.SCRW / (b.XMAX - b.XMIN);
+    if (b.YMAX != b.YMIN) b.SCALEY = b.SCRH / (b.YMAX - b.YMIN);
+  }
+  b.LASTSTART = static_cast<Single>(start);
+  b.M = static_cast<Single>(count);
   b.LASTEND = b.M;
-  At(b.X, maxpts + 1) = b.BRK;
-  At(b.Y, maxpts + 1) = b.BRK;
   f.Close(1);
-  if (!quiet) {
+  if (!o.quiet && !o.layer) {
     platform::Screen& s = m.screen();
     s.Color(13);
     panel.PrintAt(24, 25, "Total No. of Points Read =");
