@@ -1,0 +1,125 @@
+// An editor on a real machine whose keys come from a queue when it waits (Idle), and
+// whose Escape checks (Poll) see Escape from a chosen poll on; the printer port is a
+// file of the test's own folder. The block holds BENDER's HPGL profile, a 10 x 7.5 inch
+// frame and the limits 0..100 x 0..75, so one user unit is 101.6 plotter units.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
+#include "platform/host_files.h"
+#include "platform/machine.h"
+
+namespace ds::test {
+
+inline constexpr Single kBrk = 999990;
+
+class ScriptBackend : public platform::Backend {
+ public:
+  std::deque<std::string> keys;  // each string is typed at one Idle
+  long escape_at_poll = -1;      // the Poll that finds Escape waiting (-1: never)
+  long polls = 0;
+  std::uint64_t ticks = 0;
+
+  void Idle(platform::Machine& m) override {
+    ++ticks;
+    if (keys.empty()) throw std::runtime_error("the editor waits for a key the test did not give");
+    for (char c : keys.front()) m.keyboard().Push(platform::Key::Char(c));
+    keys.pop_front();
+  }
+  void Poll(platform::Machine& m) override {
+    if (++polls == escape_at_poll) m.keyboard().Push(platform::Key::Char('\x1b'));
+  }
+  std::uint64_t Ticks() override { return ticks; }
+  void Elapse(double seconds) override {
+    ticks += static_cast<std::uint64_t>(seconds * platform::kTicksPerSecond);
+  }
+  bool headless() const override { return true; }
+};
+
+class PlotFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("ds_plot_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    platform::Settings s;
+    s.drives['C'] = dir;
+    s.lpt1 = (dir / "LPT1.PRN").string();
+    machine = std::make_unique<platform::Machine>(s);
+    auto be = std::make_unique<ScriptBackend>();
+    backend = be.get();
+    machine->SetBackend(std::move(be));
+    machine->screen().SetMode(9);
+    b.SCRMODE = 9;
+    b.BRK = kBrk;
+    b.SCRW = 527;
+    b.SCRH = 349;
+    b.SXBRK = 600;
+    b.SYBRK = 600;
+    b.XMIN = 0, b.XMAX = 100, b.YMIN = 0, b.YMAX = 75;
+    b.FRAMEW = 10, b.FRAMEH = 7.5;
+    b.SNDLEN = 0;
+    b.MAXPTS = 32100;
+    b.PLOTBUFMAX = 200;
+    const char* hpgl[][2] = {
+        {"5", "HPGL"}, {"6", "1016"},  {"7", "PU"},  {"8", "PD"}, {"9", "SP"},  {"10", "LT"},
+        {"11", ""},    {"12", "PU"},   {"13", "PA"}, {"14", ";"}, {"15", "PU"}, {"16", "IN;IP"},
+        {"17", "SP0"}, {"21", "7475"}, {"22", "1"},  {"23", "P"}, {"24", ","},  {"44", ""}};
+    for (const auto& t : hpgl) b.PlotText(std::stoi(t[0])) = t[1];
+    const auto n = static_cast<std::size_t>(b.MAXPTS) + 8;
+    b.X.assign(n, 0);
+    b.Y.assign(n, 0);
+    b.SX.assign(n, 0);
+    b.SY.assign(n, 0);
+    b.PLOTBUF.assign(static_cast<std::size_t>(b.PLOTBUFMAX) + 2, "");
+    editor = std::make_unique<Editor>(*machine, b);
+  }
+  void TearDown() override {
+    editor.reset();
+    machine.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  // Appends points (user units) or records to the list.
+  void Add(Single x, Single y) {
+    b.M += 1;
+    b.X[static_cast<std::size_t>(b.M)] = x;
+    b.Y[static_cast<std::size_t>(b.M)] = y;
+  }
+  void Break(int pen, int type) {
+    Add(pen == 0 ? kBrk : kBrk + static_cast<Single>(pen),
+        type == 0 ? kBrk : kBrk + static_cast<Single>(type));
+  }
+  // The buffer lines of the pass, up to and with "^".
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out;
+    for (const std::string& line : b.PLOTBUF) {
+      out.push_back(line);
+      if (line == "^") break;
+    }
+    return out;
+  }
+  // What the printer port received.
+  std::string Printed() const {
+    if (!std::filesystem::exists(dir / "LPT1.PRN")) return {};
+    const auto bytes = platform::ReadHostFile(dir / "LPT1.PRN");
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  std::filesystem::path dir;
+  std::unique_ptr<platform::Machine> machine;
+  ScriptBackend* backend = nullptr;
+  SharedBlock b;
+  std::unique_ptr<Editor> editor;
+};
+
+}  // namespace ds::test
