@@ -12,6 +12,9 @@ void SmoothRequest(Editor& e) {
   p.PROW = 5;
   p.AskRange();
   if (p.ABORT == 1) return;
+  // FAIRE takes whole indices; a typed fraction means its nearest entry.
+  b.ISTART = rt::CInt(b.ISTART);
+  b.IEND = rt::CInt(b.IEND);
   p.PrintAt(5, 68, "  FAC =     ");
   p.PROW = 5;
   p.PCOL = 76;

@@ -59,6 +59,13 @@ TEST_F(SmoothRequestTest, AValidRequestStartsFaireWithKpts) {
   EXPECT_FALSE(AlertTunePlayed());
 }
 
+TEST_F(SmoothRequestTest, AFractionalRangeIsHandedOverAsItsNearestEntries) {
+  Type("2.6\r9.4\r1\r");
+  EXPECT_EQ(Run(), "FAIRE");
+  EXPECT_EQ(b.ISTART, 3);
+  EXPECT_EQ(b.IEND, 9);
+}
+
 struct RefusedCase {
   const char* name;
   const char* keys;
