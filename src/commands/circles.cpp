@@ -116,6 +116,14 @@ void Editor::CentreStep() {
   }
 }
 
+void Editor::ArcAngles() {
+  RADIUS = std::sqrt(Squared(XA - XREF, YA - YREF));
+  ANGLE0 = VectorAngle(XE - XREF, YE - YREF, b.PI);
+  ANGLE = VectorAngle(XA - XREF, YA - YREF, b.PI);
+  if (REVERSE == 1) std::swap(ANGLE0, ANGLE);
+  if (std::fabs(ANGLE0 - ANGLE) < 0.000001f) ANGLE += b.PI;
+}
+
 void Editor::PreviewArc(int colour) {
   const Single a = b.SCRMODE >= 9 ? 0.85f : 0.49f;
   const Single asp = 7 * a * (b.XMAX - b.XMIN) / (9 * (b.YMAX - b.YMIN));
@@ -253,11 +261,7 @@ void Editor::Arc() {
   panel.PrintAt(16, 67, "A2=");
   CentreStep();
   for (;;) {
-    RADIUS = std::sqrt(Squared(XA - XREF, YA - YREF));
-    ANGLE0 = VectorAngle(XE - XREF, YE - YREF, b.PI);
-    ANGLE = VectorAngle(XA - XREF, YA - YREF, b.PI);
-    if (REVERSE == 1) std::swap(ANGLE0, ANGLE);
-    if (std::fabs(ANGLE0 - ANGLE) < 0.000001f) ANGLE += b.PI;
+    ArcAngles();
     PreviewArc(pen);
     ShowArcValues();
     panel.Tone(178, b.SNDLEN);
