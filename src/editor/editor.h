@@ -181,24 +181,6 @@ class Editor {
   void ShowArcValues();         // RADIUS and the angles in degrees at rows 14 to 16
   // "    OK?   " at row; on "N" entries M0..M are erased, zeroed and dropped. True: kept.
   bool AcceptFigure(int row);
-  // Circles and arcs (src/commands/circles.cpp).
-  Single XREF = 0, YREF = 0;     // centre of the circle or arc being built
-  Single ANGLE0 = 0, ANGLE = 0;  // its start and end angle, radians counter-clockwise from +x
-  Single XA = 0, YA = 0;         // arc start point; a circle begins without a break on it
-  Single XE = 0, YE = 0;         // arc end point
-  Single DXC = 0, DYC = 0;       // the centre's move for one Enter of the arc stepping mode
-  Single REVERSE = 0;            // 1: the arc takes the complementary part of the circle
-  void Circle();                 // C: centre, then a boundary point
-  void Arc();                    // A: two ends, then the centre stepped along the bisector
-  // Appends the circle (arc false) or the arc of XREF, YREF, RADIUS from ANGLE0 to ANGLE,
-  // after a plain break unless the list ends on (XA, YA); M0 = the old M. An arc runs from
-  // (XA, YA) and ends exactly on a picked point. The drawing pass sets the screen entries.
-  void GenerateFigure(bool arc);
-  void CentreStep();            // DXC, DYC: STEP along the chord's bisector, signed by DIR
-  void PreviewArc(int colour);  // the screen arc of XREF, YREF, RADIUS, ANGLE0..ANGLE
-  void ShowArcValues();         // RADIUS and the angles in degrees at rows 14 to 16
-  // "    OK?   " at row; on "N" entries M0..M are erased, zeroed and dropped. True: kept.
-  bool AcceptFigure(int row);
 
   // ---- EDIT menu (src/commands/edit_menu.cpp) ----
 
