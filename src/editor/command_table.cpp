@@ -19,6 +19,7 @@ constexpr std::array kCommands{
     CommandRow{Section::kDraw, 'S', &Editor::Select},
     CommandRow{Section::kOper, 'S', &Editor::Smooth},
     CommandRow{Section::kIo, 'P', &Editor::PlotCommand},
+    CommandRow{Section::kIo, 'V', &Editor::ValuesCommand},
     CommandRow{Section::kMisc, 'E', &Editor::EndProgram},
 };
 

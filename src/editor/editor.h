@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -198,6 +199,28 @@ class Editor {
   void MiscFreeze();    // MISC F
   void MiscRestore();   // MISC R
   void MiscEnd();       // MISC E: "SAVE DWG?  " and the end of the program
+
+  // ---- Picture files (src/output/pictures.cpp, plot_files.cpp) ----
+  // The screen to DRIVE + file (a name ending ".PIC"; mode 9 writes the ".PI2" half beside
+  // it). working: the working copy, which PICOPT = 1 keeps in video page 1 instead.
+  void SavePicture(const std::string& file, bool working = false);
+  // DRIVE + stem + ".PIC" (and ".PI2") onto the screen; clears PICMERGE.
+  void LoadPicture(const std::string& stem, bool working = false);
+  void SaveWorkingPicture();     // "SCRATCH.PIC"
+  void RestoreWorkingPicture();  // clear, screen set-up, the working copy back
+  // PICOPT = 1: the drawing goes to "SCRATCH.DAT" and the point list makes room for the
+  // picture buffers around op; it comes back even when op fails.
+  void WithPictureBuffers(const std::function<void()>& op);
+  void SwapPointListOut();
+  void SwapPointListIn();
+  void PictureDialogue();  // "SAVE THE PICTURE ON DISK": name, frame border, save
+  void WritePlotFiles();   // "SAVE DRAWING AS A PLOTTER COMMAND FILE"
+  void ValuesCommand();    // I/O V
+  Single PICMERGE = 0;     // 1 while the screen merge loads a picture
+  Single PICSAVED = 0;     // 1 once the picture dialogue saved a picture
+  std::string SWAPCMD;     // CMD kept across the buffer swap
+  std::string PLOTNAME;    // the plot file base name
+  Single PARTNO = 0;       // the plot file part number
 
   // ---- Point data files (src/output/data_files.cpp, data_dialogues.cpp) ----
   // Writes points 1 to M to DRIVE + SAVEFILE with the end and limits lines, when letter

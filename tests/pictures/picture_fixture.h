@@ -1,0 +1,98 @@
+// An editor on a real machine whose drive C: is a fresh temporary folder, with a shared
+// block as BENDER fills it for a chosen screen mode and picture option. Keys typed into
+// the dialogues come from a queue, one per idle call.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bender/bender.h"
+#include "editor/editor.h"
+#include "platform/machine.h"
+
+namespace ds::test {
+
+class KeyQueueBackend : public platform::Backend {
+ public:
+  std::deque<platform::Key> keys;
+  std::uint64_t ticks = 0;
+
+  void Idle(platform::Machine& m) override {
+    // A dialogue that waits for more keys than the test typed would hang the test.
+    if (keys.empty()) throw std::runtime_error("a dialogue waited for a key no test typed");
+    m.keyboard().Push(keys.front());
+    keys.pop_front();
+  }
+  void Poll(platform::Machine&) override {}
+  std::uint64_t Ticks() override { return ticks++; }
+  void Elapse(double) override {}
+  bool headless() const override { return true; }
+};
+
+class PictureFixture : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    editor.reset();
+    machine.reset();
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+
+  void Init(int mode, int picopt, int plot_lines = 200) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string leaf = std::string("ds_pictures_") + info->test_suite_name() + "_" + info->name();
+    for (char& c : leaf)
+      if (c == '/') c = '_';
+    dir = std::filesystem::temp_directory_path() / leaf;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    platform::Settings settings;
+    settings.drives['C'] = dir;
+    machine = std::make_unique<platform::Machine>(settings);
+    auto be = std::make_unique<KeyQueueBackend>();
+    backend = be.get();
+    machine->SetBackend(std::move(be));
+    bender::Config c;
+    c.screen_mode = mode;
+    c.picture_option = picopt;
+    c.max_points = 400;
+    c.plot_buffer_lines = plot_lines;
+    c.audio = false;
+    b = bender::NewBlock(c);
+    b.BRK = kBrk;
+    b.FRAMEW = 10, b.FRAMEH = 7.5f;
+    b.XMIN = 0, b.XMAX = 10, b.YMIN = 0, b.YMAX = 7.5f;
+    b.GRIDNX = b.GRIDNY = 1;
+    editor = std::make_unique<Editor>(*machine, b);
+    editor->panel.ScreenSetup();
+  }
+
+  // Text typed followed by Enter, for each answer.
+  void Type(std::initializer_list<std::string> answers) {
+    for (const std::string& a : answers) {
+      for (char ch : a) backend->keys.push_back(platform::Key::Char(ch));
+      backend->keys.push_back(platform::Key::Char('\r'));
+    }
+  }
+
+  std::vector<std::uint8_t> Pixels() const { return machine->screen().Render().pixels; }
+  std::filesystem::path Host(const std::string& name) const { return dir / name; }
+  std::string Slurp(const std::string& name) const {
+    std::ifstream in(Host(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::filesystem::path dir;
+  std::unique_ptr<platform::Machine> machine;
+  KeyQueueBackend* backend = nullptr;
+  SharedBlock b;
+  std::unique_ptr<Editor> editor;
+};
+
+}  // namespace ds::test
