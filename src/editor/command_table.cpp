@@ -20,7 +20,11 @@ constexpr std::array kCommands{
     CommandRow{Section::kOper, 'S', &Editor::Smooth},
     CommandRow{Section::kIo, 'P', &Editor::PlotCommand},
     CommandRow{Section::kIo, 'V', &Editor::ValuesCommand},
-    CommandRow{Section::kMisc, 'E', &Editor::EndProgram},
+    CommandRow{Section::kIo, 'R', &Editor::IoRead},
+    CommandRow{Section::kIo, 'W', &Editor::IoWrite},
+    CommandRow{Section::kMisc, 'F', &Editor::MiscFreeze},
+    CommandRow{Section::kMisc, 'R', &Editor::MiscRestore},
+    CommandRow{Section::kMisc, 'E', &Editor::MiscEnd},
 };
 
 }  // namespace

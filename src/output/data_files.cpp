@@ -28,6 +28,28 @@ bool IsZeroPair(std::vector<Single>& x, std::vector<Single>& y, int i) {
 
 bool IsEndWord(const std::string& field) { return field == "END" || field == "end"; }
 
+// A read that fails frees its file number on the way out.
+class DropOnFailure {
+ public:
+  DropOnFailure(platform::Files& f, int n) : f_(f), n_(n) {}
+  ~DropOnFailure() {
+    if (!armed_ || !f_.IsOpen(n_)) return;
+    try {
+      f_.Abandon(n_);
+    } catch (const RunError&) {
+      // An input file has nothing to commit; the error on its way out says enough.
+    }
+  }
+  DropOnFailure(const DropOnFailure&) = delete;
+  DropOnFailure& operator=(const DropOnFailure&) = delete;
+  void Disarm() { armed_ = false; }
+
+ private:
+  platform::Files& f_;
+  int n_;
+  bool armed_ = true;
+};
+
 }  // namespace
 
 std::string DataPointLine(Single x, Single y) {
@@ -85,11 +107,12 @@ void Editor::ReadDataFile(const std::string& file, ReadOptions o) {
   if (f.IsOpen(1)) f.Close(1);
   ERRFILE = file;
   f.Open(1, file, platform::OpenMode::kInput);
+  DropOnFailure guard(f, 1);
   const bool limits = !o.append && !o.layer;
-  const Single before = b.M;
   const int maxpts = static_cast<int>(b.MAXPTS);
   int i = o.append ? static_cast<int>(b.M) + 1 : 1;
   const int start = i;
+  const Single before = static_cast<Single>(start - 1);  // a plain read starts from nothing
   // The file is read into copies: a read that fails half-way leaves the drawing as it was,
   // and M changes only at the end of a good read.
   std::vector<Single> x = b.X;
@@ -202,6 +225,7 @@ void Editor::ReadDataFile(const std::string& file, ReadOptions o) {
   b.LASTSTART = static_cast<Single>(start);
   b.M = static_cast<Single>(count);
   b.LASTEND = b.M;
+  guard.Disarm();
   f.Close(1);
   if (!o.quiet && !o.layer) {
     platform::Screen& s = m.screen();

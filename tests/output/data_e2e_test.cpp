@@ -1,0 +1,173 @@
+// The file commands of the I/O and MISC menus, run headless through MAIN: READ, WRITE,
+// FREEZE and RESTORE, END PGM with its final drawing, and the internal error's scratch save.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "support/headless_run.h"
+
+namespace ds {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::HeadlessRun;
+using test::RunOptions;
+using test::RunResult;
+
+json Resumed(double resumesel, json more = json::object()) {
+  json j = {{"RESUMESEL", resumesel},
+            {"XMIN", 0},
+            {"XMAX", 10},
+            {"YMIN", 0},
+            {"YMAX", 7.5},
+            {"STEP", 0.25},
+            {"XCUR", 5},
+            {"YCUR", 3.75},
+            {"FRAMEW", 10},
+            {"FRAMEH", 7.5},
+            {"BLANK", std::string(11, ' ')}};
+  j.update(more);
+  return j;
+}
+
+json ThreePoints(double resumesel, json more = json::object()) {
+  json j = {{"M", 3}, {"X", {0, 1, 2, 3}}, {"Y", {0, 4, 5, 6}}};
+  j.update(more);
+  return Resumed(resumesel, j);
+}
+
+void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+RunResult RunMain(const json& block, const std::string& keys,
+                  std::function<void(const fs::path&)> prepare = {},
+                  std::map<std::string, std::string> env = {}) {
+  RunOptions o;
+  o.block = block;
+  o.keys = keys;
+  o.prepare = std::move(prepare);
+  o.env = std::move(env);
+  return HeadlessRun(o);
+}
+
+// awk reads the file as CR LF text: the point lines before the end line, the sum of their x.
+std::string AwkSummary(const fs::path& file) {
+  const std::string cmd =
+      "awk -F, 'BEGIN{RS=\"\\r\\n\"} $0==\"END,END\"{e=1;next} !e{n++;s+=$1} "
+      "END{printf \"%d %g %d\", n, s, NR}' '" +
+      file.string() + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(cmd.c_str(), "r"), ::pclose);
+  if (!pipe) return "no awk";
+  std::array<char, 256> buf{};
+  std::string out;
+  while (std::fgets(buf.data(), static_cast<int>(buf.size()), pipe.get()) != nullptr)
+    out += buf.data();
+  return out;
+}
+
+TEST(FileCommands, IoReadReplacesTheDrawingAndARefusalShowsTheMenuAgain) {
+  const auto prepare = [](const fs::path& data) {
+    Put(data / "DWG.DAT", " 1, 2\r\n 3, 4\r\nEND,END\r\n 0  20  -2  8 \r\n 16  11 \r\n");
+  };
+  const RunResult r = RunMain(ThreePoints(2),
+                              "key R\ntype N\nkey Enter\nsnap refused\n"
+                              "key R\ntype Y\nkey Enter\ntype N\nkey Enter\nkey x\n"
+                              "type DWG\nkey Enter\nsnap read\n",
+                              prepare);
+  ASSERT_TRUE(r.Has("refused") && r.Has("read")) << r.stderr_text;
+  // The menu comes back with its items over the question.
+  EXPECT_EQ(r.At("refused", 5, 69, 12), " R = READ   ");
+  EXPECT_EQ(r.At("refused", 1, 68, 11), "MENU4 (I/O)");
+  EXPECT_EQ(r.Block("refused")["M"], 3);
+  const json b = r.Block("read");
+  EXPECT_EQ(b["M"], 2);
+  EXPECT_FLOAT_EQ(b["X"][2].get<float>(), 3.0f);
+  EXPECT_FLOAT_EQ(b["XMAX"].get<float>(), 20.0f);
+  EXPECT_FLOAT_EQ(b["FRAMEW"].get<float>(), 16.0f);
+  EXPECT_EQ(r.At("read", 1, 68, 11), "MENU4 (I/O)");
+}
+
+TEST(FileCommands, IoReadOfAMissingFileKeepsTheDrawing) {
+  const auto prepare = [](const fs::path& data) { Put(data / "OTHER.DAT", "END,END\r\n"); };
+  const RunResult r = RunMain(ThreePoints(2),
+                              "key R\ntype Y\nkey Enter\ntype Y\nkey Enter\nkey x\n"
+                              "type NOPE\nkey Enter\nsnap s\n",
+                              prepare);
+  ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+  EXPECT_EQ(r.Block("s")["M"], 3);
+  EXPECT_EQ(r.At("s", 1, 68, 11), "MENU4 (I/O)");
+}
+
+TEST(FileCommands, IoWriteWritesTheRangeAndRestoresTheGrid) {
+  const RunResult r = RunMain(ThreePoints(2, {{"GRIDON", 1}}),
+                              "key W\ntype Y\nkey Enter\nkey x\ntype OUT\nkey Enter\n"
+                              "type N\nkey Enter\ntype 2\nkey Enter\ntype 3\nkey Enter\n"
+                              "type N\nkey Enter\ntype N\nkey Enter\nsnap s\n");
+  ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+  EXPECT_EQ(AwkSummary(r.data / "OUT.DAT"), "2 5 5");
+  EXPECT_EQ(r.Block("s")["GRIDON"], 1);
+}
+
+TEST(FileCommands, FreezeThenRestoreStepsBackAndWraps) {
+  const auto prepare = [](const fs::path& data) {
+    for (int n = 1; n <= 2; ++n)
+      Put(data / ("FREEZE" + std::to_string(n) + ".DAT"),
+          " " + std::to_string(10 * n) + ", 1\r\nEND,END\r\n 0  10  0  7.5 \r\n");
+  };
+  std::string keys = "key F\nsnap frozen\n";
+  for (int k = 1; k <= 4; ++k)
+    keys += "key R\ntype Y\nkey Enter\nsnap r" + std::to_string(k) + "\n";
+  const RunResult r =
+      RunMain(ThreePoints(6, {{"FRZTOP", 2}, {"FRZNO", 2}, {"FRZPTS", 1}}), keys, prepare);
+  ASSERT_TRUE(r.Has("r4")) << r.stderr_text;
+  EXPECT_EQ(r.Block("frozen")["FRZTOP"], 3);
+  EXPECT_EQ(r.Block("frozen")["SAVEFILE"], "FREEZE3.DAT");
+  EXPECT_EQ(AwkSummary(r.data / "FREEZE3.DAT"), "3 6 5");
+  const std::array<float, 4> first_x{1, 20, 10, 1};
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_FLOAT_EQ(r.Block("r" + std::to_string(k))["X"][1].get<float>(),
+                    first_x[static_cast<std::size_t>(k - 1)]);
+  }
+  EXPECT_EQ(r.Block("r4")["FRZNO"], 2);
+}
+
+TEST(FileCommands, EndProgramSavesTheFinalDrawingOnYes) {
+  struct Case {
+    std::string answer;
+    bool saved;
+  };
+  for (const Case& c : {Case{"Y", true}, Case{"N", false}}) {
+    SCOPED_TRACE(c.answer);
+    const RunResult r =
+        RunMain(ThreePoints(6), "key E\ntype Y\nkey Enter\ntype " + c.answer + "\nkey Enter\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_TRUE(r.Has("final"));
+    EXPECT_EQ(r.At("final", 12, 30, 15), "A L L   D O N E");
+    EXPECT_EQ(fs::exists(r.data / "FINALDWG.DAT"), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(AwkSummary(r.data / "FINALDWG.DAT"), "3 6 5");
+    }
+  }
+}
+
+TEST(FileCommands, InternalErrorWithAFailedSaveKeepsTheDrawingInMemory) {
+  // A folder where the scratch file would go: the save fails, and the old contents of
+  // the disk must not replace the drawing on Enter.
+  const auto prepare = [](const fs::path& data) { fs::create_directory(data / "SCRATCH.DAT"); };
+  const RunResult r = RunMain(ThreePoints(6), "key S\nsnap err\nkey Enter\nsnap after\n", prepare,
+                              {{"DS_TEST_FAULT", "MISC:S"}});
+  ASSERT_TRUE(r.Has("after")) << r.stderr_text;
+  EXPECT_EQ(r.At("err", 2, 67, 10), "  INTERNAL");
+  EXPECT_EQ(r.At("after", 1, 68, 12), "MENU1 (DRAW)");
+  EXPECT_EQ(r.Block("after")["M"], 3);
+  EXPECT_FLOAT_EQ(r.Block("after")["Y"][3].get<float>(), 6.0f);
+}
+
+}  // namespace
+}  // namespace ds

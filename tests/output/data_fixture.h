@@ -1,0 +1,183 @@
+// A real Machine on a temporary data folder, keys from a queue and the text rows noted at
+// every wait and pause, with an Editor on a fresh shared block (MAXPTS 60).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
+#include "platform/machine.h"
+
+namespace ds::test {
+
+namespace fs = std::filesystem;
+
+// Keys from a queue; the text rows are noted whenever the program waits or pauses, so a
+// message that is cleared again afterwards can still be checked.
+class NotingBackend : public platform::Backend {
+ public:
+  std::deque<char> keys;
+  std::vector<std::string> seen;  // every non-blank row at every wait
+  std::uint64_t ticks = 0;
+
+  void Idle(platform::Machine& m) override {
+    Note(m);
+    if (keys.empty()) throw std::runtime_error("no key left");
+    m.keyboard().Push(platform::Key::Char(keys.front()));
+    keys.pop_front();
+  }
+  void Poll(platform::Machine&) override {}
+  std::uint64_t Ticks() override { return ticks; }
+  void Elapse(double seconds) override {
+    ticks += static_cast<std::uint64_t>(seconds * platform::kTicksPerSecond);
+    if (machine_ != nullptr) Note(*machine_);
+  }
+  void Attach(platform::Machine& m) override { machine_ = &m; }
+  bool headless() const override { return true; }
+
+  bool Saw(const std::string& text) const {
+    for (const std::string& row : seen)
+      if (row.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  void Note(platform::Machine& m) {
+    for (int r = 1; r <= 25; ++r) {
+      std::string row;
+      for (int c = 1; c <= 80; ++c) row += static_cast<char>(m.screen().CharAt(r, c));
+      if (row.find_first_not_of(std::string(" \0", 2)) != std::string::npos) seen.push_back(row);
+    }
+  }
+  platform::Machine* machine_ = nullptr;
+};
+
+inline std::string ReadHost(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+inline void WriteHost(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// An independent reading of a file the system wrote: CR LF lines, "x,y" point lines, the
+// end line, then whitespace-separated numbers.
+struct Parsed {
+  std::vector<std::pair<float, float>> points;
+  std::vector<float> after_end;
+  bool crlf = true;
+};
+
+inline Parsed ParseIndependently(const std::string& text) {
+  Parsed p;
+  std::size_t pos = 0;
+  bool ended = false;
+  while (pos < text.size()) {
+    const std::size_t eol = text.find("\r\n", pos);
+    if (eol == std::string::npos) {
+      p.crlf = false;
+      break;
+    }
+    const std::string line = text.substr(pos, eol - pos);
+    if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos)
+      p.crlf = false;
+    pos = eol + 2;
+    if (line == "END,END") {
+      ended = true;
+      continue;
+    }
+    if (!ended) {
+      const std::size_t comma = line.find(',');
+      p.points.emplace_back(std::stof(line.substr(0, comma)), std::stof(line.substr(comma + 1)));
+    } else {
+      std::istringstream in(line);
+      for (float v; in >> v;) p.after_end.push_back(v);
+    }
+  }
+  return p;
+}
+
+class DataFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("ds-data-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "c");
+    Make(root / "c");
+  }
+  void TearDown() override {
+    editor.reset();
+    machine.reset();
+    std::error_code ec;
+    fs::permissions(root / "c", fs::perms::owner_all, ec);
+    fs::remove_all(root, ec);
+  }
+
+  void Make(const fs::path& data) {
+    platform::Settings st;
+    st.drives['C'] = data;
+    machine = std::make_unique<platform::Machine>(st);
+    auto be = std::make_unique<NotingBackend>();
+    backend = be.get();
+    machine->SetBackend(std::move(be));
+    b = SharedBlock{};
+    b.BRK = kBrk;
+    b.MAXPTS = 60;
+    b.SCRW = 528;
+    b.SCRH = 350;
+    b.SXBRK = b.SYBRK = 30000;
+    b.XMIN = 0, b.XMAX = 10, b.YMIN = 0, b.YMAX = 7.5f;
+    b.FRAMEW = 10, b.FRAMEH = 7.5f;
+    b.DRIVE = "C:";
+    b.DimensionPointList();
+    editor = std::make_unique<Editor>(*machine, b);
+  }
+
+  void SetPoints(const std::vector<std::pair<float, float>>& pts) {
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      b.X[i + 1] = pts[i].first;
+      b.Y[i + 1] = pts[i].second;
+    }
+    b.M = static_cast<Single>(pts.size());
+  }
+  std::vector<std::pair<float, float>> Points() const {
+    std::vector<std::pair<float, float>> v;
+    for (int i = 1; i <= static_cast<int>(b.M); ++i)
+      v.emplace_back(b.X[static_cast<std::size_t>(i)], b.Y[static_cast<std::size_t>(i)]);
+    return v;
+  }
+  int ErrorOf(const std::function<void()>& op) {
+    try {
+      op();
+    } catch (const RunError& e) {
+      return e.number();
+    }
+    return 0;
+  }
+
+  fs::path root;
+  std::unique_ptr<platform::Machine> machine;
+  NotingBackend* backend = nullptr;
+  SharedBlock b;
+  std::unique_ptr<Editor> editor;
+};
+
+inline int AlertTunes(platform::Machine& m) {
+  int n = 0;
+  for (const platform::ToneRecord& t : m.speaker().log()) n += t.what == "L6MSO0A+P10L2C+" ? 1 : 0;
+  return n;
+}
+
+}  // namespace ds::test
