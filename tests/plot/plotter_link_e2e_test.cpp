@@ -1,0 +1,231 @@
+// The editor's serial plot through the virtual plotter on a pseudo-terminal: every flow
+// control delivers a long plot whole to a small buffer, what the pen draws is what the
+// screen shows, a switched-off plotter costs time-outs and not a hang, and hp2xx reads
+// the streams.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/png.h"
+#include "plot_fixture.h"
+
+extern char** environ;
+
+namespace ds::test {
+namespace {
+
+// The virtual plotter as a child process; its slave path is its first output line.
+class VirtualPlotter {
+ public:
+  VirtualPlotter(const std::filesystem::path& dir, std::vector<std::string> args) {
+    report_ = dir / "report.json";
+    args.insert(args.begin(), std::string(DS_BIN_DIR) + "/virtual_plotter");
+    args.push_back("--report");
+    args.push_back(report_.string());
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[1]);
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') slave += c;
+    ::close(fds[0]);
+  }
+  ~VirtualPlotter() { Stop(); }
+  // Ends it (the pen finishes what reached it) and reads its report.
+  nlohmann::json Stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+    std::ifstream in(report_);
+    if (!in) return {};
+    return nlohmann::json::parse(in, nullptr, false);
+  }
+  std::string slave;
+
+ private:
+  pid_t pid_ = -1;
+  std::filesystem::path report_;
+};
+
+class Link : public PlotFixture {
+ protected:
+  void Serial(const std::string& slave, const std::string& options) {
+    b.PlotText(23) = "S";
+    b.PLOTDEV = slave + ":9600,N,8,1," + options;
+  }
+  // A zigzag of n points over the whole limits.
+  void Zigzag(int n) {
+    for (int k = 0; k < n; ++k) {
+      const double t = k / static_cast<double>(n);
+      Add(static_cast<Single>(2 + 96 * t), static_cast<Single>(k % 2 ? 70 - 60 * t : 5 + 60 * t));
+    }
+  }
+  // The bytes the plot gives on the printer port, the reference for the serial runs.
+  std::string PrinterStream() {
+    b.PlotText(23) = "P";
+    editor->PlotPass();
+    editor->SendPlot();
+    return Printed();
+  }
+};
+
+// The virtual plotter's report of a plot file.
+nlohmann::json FromFile(const std::filesystem::path& file) {
+  const auto report = file.parent_path() / "file_report.json";
+  const std::string cmd = std::string(DS_BIN_DIR) + "/virtual_plotter --input '" + file.string() +
+                          "' --report '" + report.string() + "'";
+  if (std::system(cmd.c_str()) != 0) return {};
+  std::ifstream in(report);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+struct FlowCase {
+  const char* name;
+  const char* flow;     // the virtual plotter's
+  const char* options;  // the device text's
+};
+
+class Flow : public Link, public ::testing::WithParamInterface<FlowCase> {};
+
+TEST_P(Flow, LongPlotReachesASmallBufferWithoutLoss) {
+  Zigzag(32000);
+  const std::string reference = PrinterStream();
+  VirtualPlotter vp(dir, {"--flow", GetParam().flow, "--buffer", "256", "--rate", "600"});
+  ASSERT_FALSE(vp.slave.empty());
+  Serial(vp.slave, GetParam().options);
+  editor->PlotPass();
+  editor->SendPlot();
+  const nlohmann::json r = vp.Stop();
+  ASSERT_TRUE(r.is_object());
+  EXPECT_EQ(r["lost"], 0);
+  EXPECT_EQ(r["received"].get<long long>() - 3 * r["queries"].get<long long>(),
+            static_cast<long long>(reference.size()));
+  EXPECT_TRUE(r["unknown"].empty()) << r["unknown"];
+  // The pen drew what the printer-port stream draws.
+  auto segments = [](const nlohmann::json& report) {
+    std::set<std::vector<double>> out;
+    for (const auto& s : report["strokes"]) out.insert(s.get<std::vector<double>>());
+    return out;
+  };
+  const nlohmann::json want = FromFile(dir / "LPT1.PRN");
+  EXPECT_GE(r["strokes"].size(), 31999u);
+  EXPECT_EQ(r["strokes"].size(), want["strokes"].size());
+  EXPECT_TRUE(segments(r) == segments(want));
+  if (std::string(GetParam().flow) == "query") {
+    EXPECT_GT(r["queries"], 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plot, Flow,
+                         ::testing::Values(FlowCase{"Rtscts", "rtscts", "CS5000,DS0,RTSCTS"},
+                                           FlowCase{"Query", "query", "CS5000,DS0,TO2000,QUERY"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Within `tol` pixels of (x, y) the frame has colour c.
+bool Near(const platform::Frame& f, int x, int y, int c, int tol) {
+  for (int dy = -tol; dy <= tol; ++dy)
+    for (int dx = -tol; dx <= tol; ++dx) {
+      const int u = x + dx, v = y + dy;
+      if (u >= 0 && v >= 0 && u < f.width && v < f.height &&
+          f.pixels[static_cast<std::size_t>(v * f.width + u)] == c)
+        return true;
+    }
+  return false;
+}
+
+TEST_F(Link, WhatThePenDrewIsWhatTheScreenShows) {
+  // A star in pen 2 and a box in pen 4.
+  for (int k = 0; k <= 5; ++k) {
+    const double a = k * 4 * 3.14159265 / 5;
+    Add(static_cast<Single>(50 + 30 * std::sin(a)), static_cast<Single>(37 + 30 * std::cos(a)));
+  }
+  b.X[1] = kBrk + 2, b.Y[1] = kBrk + 1;  // the star's first point becomes its pen record
+  Break(4, 1);
+  for (auto [x, y] : {std::pair{5, 5}, {95, 5}, {95, 70}, {5, 70}, {5, 5}}) Add(x, y);
+  const auto png = dir / "pen.png";
+  VirtualPlotter vp(dir, {"--png", png.string()});
+  Serial(vp.slave, "CS5000,DS0,RTSCTS");
+  editor->PlotPass();
+  editor->SendPlot();
+  ASSERT_TRUE(vp.Stop().is_object());
+  const auto pen = platform::ReadPng(png);
+  ASSERT_TRUE(pen.has_value());
+  const platform::Frame screen = machine->screen().Render();
+  int drawn = 0;
+  for (int y = 0; y < pen->height; ++y)
+    for (int x = 0; x < pen->width; ++x) {
+      const int c = pen->pixels[static_cast<std::size_t>(y * pen->width + x)];
+      if (c == 0) continue;
+      ++drawn;
+      ASSERT_TRUE(Near(screen, x, y, c, 2)) << "pen pixel " << x << "," << y << " colour " << c;
+    }
+  EXPECT_GT(drawn, 500);
+  for (int y = 0; y < 350; ++y)
+    for (int x = 0; x < 528; ++x) {
+      const int c = screen.pixels[static_cast<std::size_t>(y * screen.width + x)];
+      if (c == 2 || c == 4) {
+        ASSERT_TRUE(Near(*pen, x, y, c, 2)) << "screen " << x << "," << y;
+      }
+    }
+}
+
+TEST_F(Link, SwitchedOffPlotterCostsTimeOutsNotAHang) {
+  for (Single v : {10, 20, 30}) Add(v, v);
+  VirtualPlotter vp(dir, {"--off"});
+  Serial(vp.slave, "CS200,DS0,TO100,QUERY");
+  editor->PlotPass();
+  editor->SendPlot();  // returns: every line's question timed out and was given up
+  const nlohmann::json r = vp.Stop();
+  EXPECT_EQ(r["received"], 0);
+  EXPECT_EQ(r["strokes"].size(), 0u);
+}
+
+TEST_F(Link, Hp2xxReadsThePlotStreams) {
+  struct Case {
+    const char* model;
+    int pensel;
+  } cases[] = {{"7475", 1}, {"75", 1}, {"7475", 0}};
+  for (const Case& c : cases) {
+    b.M = 0;
+    b.PlotText(21) = c.model;
+    b.PlotText(9) = c.pensel ? "SP" : "";
+    std::filesystem::remove(dir / "LPT1.PRN");
+    Zigzag(300);
+    Break(3, 4);
+    Add(50, 50);
+    Add(60, 60);
+    editor->BOXFRAME = 1;
+    editor->FRAMEPEN = "2";
+    const std::string stream = PrinterStream();
+    ASSERT_FALSE(stream.empty());
+    const auto out = dir / "hp2xx.png";
+    std::filesystem::remove(out);
+    const std::string cmd = "hp2xx -q -m png -f '" + out.string() + "' '" +
+                            (dir / "LPT1.PRN").string() + "' > '" + (dir / "hp2xx.log").string() +
+                            "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << c.model;
+    EXPECT_GT(std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0u, 200u);
+  }
+}
+
+}  // namespace
+}  // namespace ds::test
