@@ -28,14 +28,18 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
   panel.AlertTune();
   panel.PAUSELEN = 0;
 
-  if (DIRLISTING == 1 || APPENDREAD == 1) {
-    panel.PrintAt(20, 70, "NO FILE(S) ");
+  if (DIRLISTING == 1 || APPENDREAD == 1 || PICMERGE == 1) {
+    // The screen merge asks for its name lower on the panel; the message goes there.
+    if (PICMERGE == 1)
+      panel.PrintAt(23, 69, "NO FILE(S) ");
+    else
+      panel.PrintAt(20, 70, "NO FILE(S) ");
     m.Sound(800, 4.55);
     // The reader changes M only at the end of a good read, so the count before the read
     // is still there.
     if (m.files().IsOpen(1)) m.files().Abandon(1);
     LAYERERR = 1;
-    DIRLISTING = APPENDREAD = 0;
+    DIRLISTING = APPENDREAD = PICMERGE = 0;
     return TrapOutcome::kEndOperation;
   }
 

@@ -186,6 +186,31 @@ TEST_F(DataFilesTest, MissingFileShowsItsNameThroughTheTrap) {
   EXPECT_EQ(Points(), kDrawing);
 }
 
+TEST_F(DataFilesTest, SymbolLayerAndMergeReadsShowNoFiles) {
+  struct Case {
+    std::string flag;
+    int row, col;
+  };
+  for (const Case& c :
+       {Case{"APPENDREAD", 20, 70}, Case{"DIRLISTING", 20, 70}, Case{"PICMERGE", 23, 69}}) {
+    SCOPED_TRACE(c.flag);
+    SetPoints(kDrawing);
+    editor->LAYERERR = 0;
+    (c.flag == "APPENDREAD"   ? editor->APPENDREAD
+     : c.flag == "DIRLISTING" ? editor->DIRLISTING
+                              : editor->PICMERGE) = 1;
+    EXPECT_TRUE(editor->Guarded([&] { editor->ReadDataFile("C:NOSYMBOL.DAT", {.append = true}); }));
+    std::string shown;
+    for (int col = c.col; col < c.col + 11; ++col)
+      shown += static_cast<char>(machine->screen().CharAt(c.row, col));
+    EXPECT_EQ(shown, "NO FILE(S) ");
+    EXPECT_EQ(Points(), kDrawing);
+    EXPECT_EQ(editor->LAYERERR, 1);
+    EXPECT_EQ(editor->APPENDREAD + editor->DIRLISTING + editor->PICMERGE, 0);
+    machine->screen().Cls();
+  }
+}
+
 // ---- Real disk conditions, in a child with a user and mount namespace of its own ----
 
 constexpr int kRefused = 77;
