@@ -58,7 +58,7 @@ void Editor::LinesPoints() {
       }
     }
     b.M0 = b.M;
-    ReadCommand();
+    CursorLoop();
     if (b.CMD != "L" && b.CMD != "P") {
       panel.PrintAt(3, 68, " ");
       panel.PrintAt(4, 68, " ");
@@ -237,7 +237,7 @@ void Editor::Box() {
   b.TEMPCOL = 1;
   const int m0 = static_cast<int>(b.M0);
   b.SX[m0 + 1] = b.SXBRK;
-  ReadCommand();
+  CursorLoop();
   if (b.XCUR == b.CPT[7] && b.YCUR == b.CPT[8]) {
     panel.AlertTune();
     return;
@@ -307,7 +307,7 @@ void Editor::Grid() {
     panel.PROW = 9;
     panel.PCOL = 72;
     panel.AskAnswer();
-    const Single v = rt::Val(panel.ANS);
+    const Single v = panel.ANSVAL;
     out = v > 0 ? v : (v == 0 ? previous : 1);
     if (out / range < 1.0f / static_cast<Single>(pixels)) {
       m.Sound(kBeepHz, kBeepTicks);
@@ -347,7 +347,7 @@ void Editor::Select() {
     panel.PrintAt(10, 72 + static_cast<int>(panel.ANS.size()), " ");
     panel.Tone(500, b.SNDLEN);
     if (!panel.ANS.empty()) {
-      const Single v = rt::Val(panel.ANS);
+      const Single v = panel.ANSVAL;
       c = v > 0 ? v : 0;
     }
     if (c > 16 || c < 0) {
@@ -359,7 +359,7 @@ void Editor::Select() {
     panel.PCOL = 78;
     panel.AskAnswer();
     if (!panel.ANS.empty()) {
-      const Single v = rt::Val(panel.ANS);
+      const Single v = panel.ANSVAL;
       t = (v >= 0 && v < 9) ? v : 0;
     }
     if (t > 8 || t < 0) {
