@@ -174,7 +174,7 @@ class Editor {
   // after a plain break unless the list ends on (XA, YA); M0 = the old M. An arc runs from
   // (XA, YA) and ends exactly on a picked point. The drawing pass sets the screen entries.
   void GenerateFigure(bool arc);
-  void CentreStep();            // DXC, DYC: STEP along the chord's bisector, signed by DIR
+  void CentreStep();  // DXC, DYC: STEP along the chord's bisector, signed by DIR
   // RADIUS from the centre to (XA, YA); ANGLE0 towards (XE, YE) and ANGLE towards (XA, YA),
   // exchanged when REVERSE = 1, so the arc runs counter-clockwise from ANGLE0 to ANGLE.
   void ArcAngles();
