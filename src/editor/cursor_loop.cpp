@@ -43,6 +43,9 @@ struct Loop {
   Panel& p;
   platform::Machine& m;
 
+  // A button press has set CMD in this run of the loop.
+  bool button_taken = false;
+
   explicit Loop(Editor& editor) : e(editor), b(editor.b), p(editor.panel), m(editor.m) {}
 
   Single ScreenX(Single x) const { return (x - b.XMIN) * b.SCALEX; }
@@ -140,6 +143,7 @@ struct Loop {
     if (e.MOUSEON != 1 || e.MOUSEHID == 1 || (b.PTRMODE != 1 && b.PTRMODE != 2)) return;
     Call(3, 0, 0, 0);
     if (e.MB != 0) {
+      button_taken = true;
       if (b.MENU != 1 && b.MENU != 5) b.NEXTMENU = 1;
       b.CMD = e.MB == 1 ? "L" : (e.MB == 2 ? "P" : "R");
       e.KEYPENDING = b.MENU;
@@ -172,6 +176,7 @@ struct Loop {
   bool OwnKey(const std::string& key);
   bool ArcKey(const std::string& key);
   void Extended(const std::string& key);
+  void AwaitButtonUp();
   void End();
   void Run();
 };
@@ -352,7 +357,18 @@ void Loop::Extended(const std::string& key) {
   b.MOVEY = s + 2 * s * in({71, 72, 73}) + s * in({75, 77});
 }
 
+// One press gives one command: a button still down at the next poll would repeat the
+// command at the machine's pace, and the host's input only comes in while the machine waits.
+void Loop::AwaitButtonUp() {
+  for (;;) {
+    Call(3, 0, 0, 0);
+    if (e.MB == 0) return;
+    m.Idle();
+  }
+}
+
 void Loop::End() {
+  if (button_taken && e.MOUSEON == 1) AwaitButtonUp();
   if (b.PTRMODE == 2) HideMouse();
   if (b.MENU != 5 && b.SCRMODE > 2) RestoreColours();
   e.EnableFunctionKeys(false);
