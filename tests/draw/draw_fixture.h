@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -13,16 +12,16 @@
 #include "panel/panel.h"
 #include "platform/machine.h"
 #include "shared/shared_block.h"
+#include "support/scripted_backend.h"
 
 namespace ds::test {
 
-class QueueBackend : public platform::Backend {
+// Keys arrive at Poll, where the long work looks for Escape, not at a wait.
+class QueueBackend : public ScriptedBackend {
  public:
   // keys[k] arrives at the (k + 1)-th poll after `from_poll` polls.
-  std::deque<platform::Key> keys;
   int from_poll = 0;
   int polls = 0;
-  std::uint64_t ticks = 0;
 
   void Idle(platform::Machine& m) override { Poll(m); }
   void Poll(platform::Machine& m) override {
@@ -32,11 +31,6 @@ class QueueBackend : public platform::Backend {
       keys.pop_front();
     }
   }
-  std::uint64_t Ticks() override { return ticks; }
-  void Elapse(double seconds) override {
-    ticks += static_cast<std::uint64_t>(seconds * platform::kTicksPerSecond);
-  }
-  bool headless() const override { return true; }
 };
 
 class DrawFixture : public ::testing::Test {
@@ -45,9 +39,7 @@ class DrawFixture : public ::testing::Test {
 
   void Init(int mode, int scrh) {
     machine = std::make_unique<platform::Machine>(platform::Settings{});
-    auto be = std::make_unique<QueueBackend>();
-    backend = be.get();
-    machine->SetBackend(std::move(be));
+    backend = Install<QueueBackend>(*machine);
     machine->screen().SetMode(mode);
     b = SharedBlock{};
     b.SCRMODE = static_cast<Integer>(mode);

@@ -12,9 +12,7 @@ namespace fs = std::filesystem;
 
 class DialogueTest : public DataFilesTest {
  protected:
-  void Keys(const std::string& text) {
-    for (char c : text) backend->keys.push_back(c);
-  }
+  void Keys(const std::string& text) { backend->Type(text); }
   void PutFile(const std::string& name, int points) {
     std::string text;
     for (int i = 1; i <= points; ++i) text += DataPointLine(100.0f + i, 0) + "\r\n";

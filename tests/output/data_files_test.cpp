@@ -272,7 +272,7 @@ TEST_F(DataFilesTest, FullDiskIsError61AndTheOldFileStays) {
     if (ReadHost(small / "BIG.DAT") != kOld) return 2;
     // Through the trap: the disk error panel waits for a key, then the files are free.
     b.SAVEFILE = "BIG.DAT";
-    backend->keys = {'\r'};
+    backend->keys = {platform::Key::Char('\r')};
     if (!editor->Guarded([&] { editor->WriteDrawingFile('F'); })) return 3;
     if (!backend->Saw(" DISK ERROR  61")) return 4;
     if (!backend->Saw("PRESS RETURN TO CONTINUE")) return 5;
@@ -296,7 +296,7 @@ TEST_F(DataFilesTest, ReadOnlyFolderIsError70) {
     SetPoints(kDrawing);
     if (ErrorOf([&] { editor->WriteDataFile("C:KEEP.DAT"); }) != 70) return 1;
     b.SAVEFILE = "KEEP.DAT";
-    backend->keys = {'x'};
+    backend->keys = {platform::Key::Char('x')};
     if (!editor->Guarded([&] { editor->Freeze(); })) return 2;
     if (!backend->Saw(" DISK ERROR  70")) return 3;
     // Reading from it still works.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +15,7 @@
 
 #include "editor/editor.h"
 #include "platform/machine.h"
+#include "support/scripted_backend.h"
 
 namespace ds::test {
 
@@ -23,26 +23,19 @@ namespace fs = std::filesystem;
 
 // Keys from a queue; the text rows are noted whenever the program waits or pauses, so a
 // message that is cleared again afterwards can still be checked.
-class NotingBackend : public platform::Backend {
+class NotingBackend : public ScriptedBackend {
  public:
-  std::deque<char> keys;
   std::vector<std::string> seen;  // every non-blank row at every wait
-  std::uint64_t ticks = 0;
 
   void Idle(platform::Machine& m) override {
     Note(m);
-    if (keys.empty()) throw std::runtime_error("no key left");
-    m.keyboard().Push(platform::Key::Char(keys.front()));
-    keys.pop_front();
+    TypeNext(m);
   }
-  void Poll(platform::Machine&) override {}
-  std::uint64_t Ticks() override { return ticks; }
   void Elapse(double seconds) override {
-    ticks += static_cast<std::uint64_t>(seconds * platform::kTicksPerSecond);
+    ScriptedBackend::Elapse(seconds);
     if (machine_ != nullptr) Note(*machine_);
   }
   void Attach(platform::Machine& m) override { machine_ = &m; }
-  bool headless() const override { return true; }
 
   bool Saw(const std::string& text) const {
     for (const std::string& row : seen)
@@ -129,9 +122,7 @@ class DataFilesTest : public ::testing::Test {
     platform::Settings st;
     st.drives['C'] = data;
     machine = std::make_unique<platform::Machine>(st);
-    auto be = std::make_unique<NotingBackend>();
-    backend = be.get();
-    machine->SetBackend(std::move(be));
+    backend = Install<NotingBackend>(*machine);
     b = SharedBlock{};
     b.BRK = kBrk;
     b.MAXPTS = 60;

@@ -7,50 +7,37 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "panel/panel.h"
 #include "platform/machine.h"
 #include "shared/shared_block.h"
+#include "support/scripted_backend.h"
 
 namespace ds::test {
 
-// The program waited for a key that the test never queued.
-struct KeysUsedUp : std::runtime_error {
-  KeysUsedUp() : std::runtime_error("the program waits for more keys than the test gave") {}
-};
-
-class QueueBackend : public platform::Backend {
+// Each wait is one clock tick and is counted; pauses are added up apart from the clock.
+class QueueBackend : public ScriptedBackend {
  public:
-  explicit QueueBackend(std::deque<platform::Key>& keys) : keys_(keys) {}
   void Idle(platform::Machine& m) override {
     ++idles;
-    ++ticks_;
-    if (keys_.empty()) throw KeysUsedUp();
-    m.keyboard().Push(keys_.front());
-    keys_.pop_front();
+    ++ticks;
+    TypeNext(m);
   }
-  void Poll(platform::Machine&) override {}
-  std::uint64_t Ticks() override { return ticks_; }
   void Elapse(double seconds) override { elapsed_s += seconds; }
-  bool headless() const override { return true; }
 
   int idles = 0;
   double elapsed_s = 0;
-
- private:
-  std::deque<platform::Key>& keys_;
-  std::uint64_t ticks_ = 0;
 };
 
 class PanelFixture : public ::testing::Test {
  protected:
-  PanelFixture() : machine(platform::Settings{}), panel(machine, block) {
-    auto backend = std::make_unique<QueueBackend>(keys);
-    backend_ = backend.get();
-    machine.SetBackend(std::move(backend));
+  PanelFixture()
+      : machine(platform::Settings{}),
+        backend_(Install<QueueBackend>(machine)),
+        keys(backend_->keys),
+        panel(machine, block) {
     machine.screen().SetMode(9);
     block.BLANK = std::string(11, ' ');
     block.SNDLEN = 1;
@@ -80,11 +67,11 @@ class PanelFixture : public ::testing::Test {
     return out;
   }
 
-  std::deque<platform::Key> keys;
   SharedBlock block;
   platform::Machine machine;
+  QueueBackend* backend_;
+  std::deque<platform::Key>& keys;
   Panel panel;
-  QueueBackend* backend_ = nullptr;
 };
 
 }  // namespace ds::test

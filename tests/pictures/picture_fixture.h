@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,24 +15,15 @@
 #include "bender/bender.h"
 #include "editor/editor.h"
 #include "platform/machine.h"
+#include "support/scripted_backend.h"
 
 namespace ds::test {
 
-class KeyQueueBackend : public platform::Backend {
+// Every reading of the clock is a tick later; pauses take no time.
+class KeyQueueBackend : public ScriptedBackend {
  public:
-  std::deque<platform::Key> keys;
-  std::uint64_t ticks = 0;
-
-  void Idle(platform::Machine& m) override {
-    // A dialogue that waits for more keys than the test typed would hang the test.
-    if (keys.empty()) throw std::runtime_error("a dialogue waited for a key no test typed");
-    m.keyboard().Push(keys.front());
-    keys.pop_front();
-  }
-  void Poll(platform::Machine&) override {}
   std::uint64_t Ticks() override { return ticks++; }
   void Elapse(double) override {}
-  bool headless() const override { return true; }
 };
 
 class PictureFixture : public ::testing::Test {
@@ -55,9 +45,7 @@ class PictureFixture : public ::testing::Test {
     platform::Settings settings;
     settings.drives['C'] = dir;
     machine = std::make_unique<platform::Machine>(settings);
-    auto be = std::make_unique<KeyQueueBackend>();
-    backend = be.get();
-    machine->SetBackend(std::move(be));
+    backend = Install<KeyQueueBackend>(*machine);
     bender::Config c;
     c.screen_mode = mode;
     c.picture_option = picopt;
@@ -76,8 +64,8 @@ class PictureFixture : public ::testing::Test {
   // Text typed followed by Enter, for each answer.
   void Type(std::initializer_list<std::string> answers) {
     for (const std::string& a : answers) {
-      for (char ch : a) backend->keys.push_back(platform::Key::Char(ch));
-      backend->keys.push_back(platform::Key::Char('\r'));
+      backend->Type(a);
+      backend->Type("\r");
     }
   }
 
