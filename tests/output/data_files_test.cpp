@@ -1,16 +1,10 @@
 // The point data files on a real Machine: the writers and the reader round trip, the
 // capacity rules, the snapshots, and the disk errors with real conditions behind them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 #include "data_fixture.h"
 #include "output/data_format.h"
+#include "support/private_mounts.h"
 
 namespace ds {
 namespace {
@@ -213,56 +207,12 @@ TEST_F(DataFilesTest, SymbolLayerAndMergeReadsShowNoFiles) {
 
 // ---- Real disk conditions, in a child with a user and mount namespace of its own ----
 
-constexpr int kRefused = 77;
-
-bool WriteProc(const char* path, const std::string& text) {
-  const int fd = ::open(path, O_WRONLY);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ::close(fd);
-  return ok;
-}
-
-bool PrivateMounts() {
-  const uid_t uid = ::getuid();
-  const gid_t gid = ::getgid();
-  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-  (void)WriteProc("/proc/self/setgroups", "deny");
-  if (!WriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")) return false;
-  if (!WriteProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) return false;
-  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
-int RunChild(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    int code = 98;
-    try {
-      code = body();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "child: %s\n", e.what());
-    }
-    std::fflush(nullptr);
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 97;
-}
-
-void ExpectChild(int code, const char* what) {
-  if (code == kRefused) GTEST_SKIP() << "the kernel refused the namespace for " << what;
-  EXPECT_EQ(code, 0) << what;
-}
-
 const std::string kOld = " 1, 1\r\nEND,END\r\n 0  1  0  1 \r\n";
 
 TEST_F(DataFilesTest, FullDiskIsError61AndTheOldFileStays) {
   const fs::path small = root / "c";
   const int code = RunChild([&] {
-    if (!PrivateMounts()) return kRefused;
-    if (::mount("none", small.c_str(), "tmpfs", 0, "size=16k") != 0) return kRefused;
+    if (!PrivateMounts() || !MountSmallDisk(small, "16k")) return kRefused;
     WriteHost(small / "BIG.DAT", kOld);
     b.MAXPTS = 32000;
     b.DimensionPointList();
@@ -289,10 +239,7 @@ TEST_F(DataFilesTest, ReadOnlyFolderIsError70) {
   const fs::path folder = root / "c";
   WriteHost(folder / "KEEP.DAT", kOld);
   const int code = RunChild([&] {
-    if (!PrivateMounts()) return kRefused;
-    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return kRefused;
-    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-      return kRefused;
+    if (!PrivateMounts() || !MountReadOnly(folder)) return kRefused;
     SetPoints(kDrawing);
     if (ErrorOf([&] { editor->WriteDataFile("C:KEEP.DAT"); }) != 70) return 1;
     b.SAVEFILE = "KEEP.DAT";

@@ -15,6 +15,7 @@
 
 #include "editor/editor.h"
 #include "platform/machine.h"
+#include "support/run_error.h"
 #include "support/scripted_backend.h"
 
 namespace ds::test {
@@ -148,14 +149,6 @@ class DataFilesTest : public ::testing::Test {
     for (int i = 1; i <= static_cast<int>(b.M); ++i)
       v.emplace_back(b.X[static_cast<std::size_t>(i)], b.Y[static_cast<std::size_t>(i)]);
     return v;
-  }
-  int ErrorOf(const std::function<void()>& op) {
-    try {
-      op();
-    } catch (const RunError& e) {
-      return e.number();
-    }
-    return 0;
   }
 
   fs::path root;

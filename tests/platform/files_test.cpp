@@ -1,26 +1,29 @@
 #include "platform/files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include "platform/errors.h"
+#include "support/private_mounts.h"
+#include "support/run_error.h"
 
 namespace ds::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ErrorOf;
+using test::ExpectChild;
+using test::kRefused;
+using test::MountReadOnly;
+using test::MountSmallDisk;
+using test::PrivateMounts;
+using test::RunChild;
 
 std::string ReadHost(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -31,16 +34,6 @@ std::string ReadHost(const fs::path& p) {
 
 void WriteHost(const fs::path& p, const std::string& data) {
   std::ofstream(p, std::ios::binary) << data;
-}
-
-// The error number f raises, or 0.
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 class FilesTest : public ::testing::Test {
@@ -372,58 +365,13 @@ TEST_F(FilesTest, PrinterOnAFullDeviceIsDiskFull) {
 
 // Conditions that root does not meet by itself (a full disk, a read-only disk, missing
 // permission) are made real in a child: a private mount namespace, or another user.
-// The child's exit code is 0 when all went as expected, 99 when the kernel refused.
-constexpr int kRefused = 99;
-
-int RunChild(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    int code = 98;
-    try {
-      code = body();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "child: %s\n", e.what());
-    }
-    std::fflush(nullptr);
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 97;
-}
-
-bool WriteProc(const char* path, const std::string& text) {
-  const int fd = ::open(path, O_WRONLY);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ::close(fd);
-  return ok;
-}
-
-// A user and mount namespace of our own, where we may mount.
-bool PrivateMounts() {
-  const uid_t uid = ::getuid();
-  const gid_t gid = ::getgid();
-  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-  (void)WriteProc("/proc/self/setgroups", "deny");
-  if (!WriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")) return false;
-  if (!WriteProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) return false;
-  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
-void ExpectChild(int code, const char* what) {
-  if (code == kRefused) GTEST_SKIP() << "the kernel refused the namespace for " << what;
-  EXPECT_EQ(code, 0) << what;
-}
 
 TEST_F(FilesTest, AFullDiskIsError61AndKeepsTheOldFile) {
   const fs::path small = root_ / "c";
   WriteHost(small / "DWG.DAT", "old\r\n");
   const int code = RunChild([&] {
-    if (!PrivateMounts()) return kRefused;
     // A tmpfs of 64 KiB holding the old file.
-    if (::mount("none", small.c_str(), "tmpfs", 0, "size=64k") != 0) return kRefused;
+    if (!PrivateMounts() || !MountSmallDisk(small, "64k")) return kRefused;
     WriteHost(small / "DWG.DAT", "old\r\n");
     Files files(settings_);
     files.Open(1, "DWG.DAT", OpenMode::kOutput);
@@ -446,11 +394,7 @@ TEST_F(FilesTest, AReadOnlyDiskIsError70) {
   const fs::path folder = root_ / "c";
   WriteHost(folder / "DWG.DAT", "old\r\n");
   const int code = RunChild([&] {
-    if (!PrivateMounts()) return kRefused;
-    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return kRefused;
-    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-      return kRefused;
-    }
+    if (!PrivateMounts() || !MountReadOnly(folder)) return kRefused;
     Files files(settings_);
     if (ErrorOf([&] { files.Open(1, "DWG.DAT", OpenMode::kOutput); }) != 70) return 1;
     if (ErrorOf([&] { files.Open(1, "NEW.DAT", OpenMode::kAppend); }) != 70) return 2;

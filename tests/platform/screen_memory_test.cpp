@@ -9,6 +9,7 @@
 #include "platform/png.h"
 #include "platform/screen.h"
 #include "support/golden.h"
+#include "support/run_error.h"
 
 namespace ds::platform {
 namespace {
@@ -16,14 +17,7 @@ namespace {
 constexpr std::uint16_t kCga = 0xB800;
 constexpr std::uint16_t kEga = 0xA000;
 
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::ErrorOf;
 
 class BlockTest : public ::testing::TestWithParam<int> {
  protected:

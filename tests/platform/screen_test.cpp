@@ -11,20 +11,14 @@
 
 #include "platform/errors.h"
 #include "platform/fonts.h"
+#include "support/run_error.h"
 
 namespace ds::platform {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::ErrorOf;
 
 class ScreenTest : public ::testing::Test {
  protected:
