@@ -17,8 +17,7 @@ namespace ds {
 namespace {
 
 using nlohmann::json;
-using test::HeadlessRun;
-using test::RunOptions;
+using test::RunMain;
 using test::RunResult;
 
 constexpr double kBrk = 999990;
@@ -34,19 +33,9 @@ json WithList(const std::vector<Pt>& entries, json more = json::object()) {
     x.push_back(p.x);
     y.push_back(p.y);
   }
-  json j = {{"RESUMESEL", 4},      {"XMIN", 0},    {"XMAX", 10},
-            {"YMIN", 0},           {"YMAX", 7.5},  {"STEP", 0.25},
-            {"XCUR", 5},           {"YCUR", 3.75}, {"BLANK", std::string(11, ' ')},
-            {"M", entries.size()}, {"X", x},       {"Y", y}};
+  json j = {{"M", entries.size()}, {"X", x}, {"Y", y}};
   j.update(more);
-  return j;
-}
-
-RunResult RunMain(const json& block, const std::string& keys) {
-  RunOptions o;
-  o.block = block;
-  o.keys = keys;
-  return HeadlessRun(o);
+  return test::ResumedBlock(4, j);
 }
 
 // The pixel of a user point on this area, rounded as the editor rounds (half to even).

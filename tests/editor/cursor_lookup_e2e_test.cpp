@@ -14,6 +14,7 @@ namespace ds {
 namespace {
 
 using nlohmann::json;
+using test::RunMain;
 using test::RunResult;
 
 constexpr const char* kMark = "\u25BA";  // code 16 as the text dump shows it
@@ -25,9 +26,7 @@ struct Pt {
 // A DRAW menu come back to with the limits 0..10 by 0..7.5 and the cursor at their centre
 // (the centre of the screen); points, when given, become entries 1..n.
 json Resumed(const std::vector<Pt>& points = {}, json more = json::object()) {
-  json j = {{"RESUMESEL", 4}, {"XMIN", 0},    {"XMAX", 10},   {"YMIN", 0},
-            {"YMAX", 7.5},    {"STEP", 0.25}, {"XCUR", 5},    {"YCUR", 3.75},
-            {"SNDLEN", 1},    {"IU", 0},      {"PTRMODE", 0}, {"BLANK", std::string(11, ' ')}};
+  json j = {{"SNDLEN", 1}, {"IU", 0}, {"PTRMODE", 0}};
   if (!points.empty()) {
     json xs = json::array({0}), ys = json::array({0});
     for (const Pt& p : points) {
@@ -39,14 +38,7 @@ json Resumed(const std::vector<Pt>& points = {}, json more = json::object()) {
     j["M"] = points.size();
   }
   j.update(more);
-  return j;
-}
-
-RunResult RunMain(const json& block, const std::string& keys) {
-  test::RunOptions o;
-  o.block = block;
-  o.keys = keys;
-  return test::HeadlessRun(o);
+  return test::ResumedBlock(4, j);
 }
 
 float F(const json& b, const char* field) { return b[field].get<float>(); }

@@ -12,41 +12,15 @@ namespace ds {
 namespace {
 
 using nlohmann::json;
-using test::HeadlessRun;
-using test::RunOptions;
+using test::ResumedBlock;
+using test::RunMain;
 using test::RunResult;
-
-// A block as a previous run of the editor leaves it: limits of the default 10 by 7.5 frame.
-json Resumed(double resumesel, json more = json::object()) {
-  json j = {{"RESUMESEL", resumesel},
-            {"XMIN", 0},
-            {"XMAX", 10},
-            {"YMIN", 0},
-            {"YMAX", 7.5},
-            {"STEP", 0.25},
-            {"XCUR", 5},
-            {"YCUR", 3.75},
-            {"BLANK", std::string(11, ' ')}};
-  if (!more.is_null()) j.update(more);
-  return j;
-}
-
-RunResult RunMainWith(const json& block, const std::string& keys,
-                      std::map<std::string, std::string> env = {},
-                      std::function<void(const std::filesystem::path&)> prepare = {}) {
-  RunOptions o;
-  o.block = block;
-  o.keys = keys;
-  o.env = std::move(env);
-  o.prepare = std::move(prepare);
-  return HeadlessRun(o);
-}
 
 const std::vector<std::string> kDrawItems{"L = LINES",  "P = POINTS", "R = RETRY", "B = BOX",
                                           "C = CIRCLE", "A = ARC",    "G = GRID",  "S = SELECT"};
 
 TEST(MainColdStart, DrawPanelToTheColumn) {
-  const RunResult r = RunMainWith(json::object(), "snap s\n");
+  const RunResult r = RunMain(json::object(), "snap s\n");
   ASSERT_TRUE(r.Has("s")) << r.stderr_text;
   EXPECT_EQ(r.At("s", 1, 67, 14), " MENU1 (DRAW) ");
   EXPECT_EQ(r.At("s", 2, 67, 14), " STEP= .25    ");
@@ -84,7 +58,7 @@ TEST(MainMenus, FunctionKeysReachEverySection) {
   std::string keys;
   for (std::size_t i = 0; i < cases.size(); ++i)
     keys += "key " + cases[i].key + "\nsnap k" + std::to_string(i) + "\n";
-  const RunResult r = RunMainWith(Resumed(4), keys);
+  const RunResult r = RunMain(ResumedBlock(4), keys);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string snap = "k" + std::to_string(i);
     SCOPED_TRACE(cases[i].key);
@@ -97,8 +71,9 @@ TEST(MainMenus, FunctionKeysReachEverySection) {
 }
 
 TEST(MainMenus, ParenShowsTheSameSectionAgain) {
-  const RunResult r = RunMainWith(
-      Resumed(4), "key F5\nkey (\nsnap misc\nkey F6\nkey (\nsnap adop\nkey F1\nkey (\nsnap draw\n");
+  const RunResult r =
+      RunMain(ResumedBlock(4),
+              "key F5\nkey (\nsnap misc\nkey F6\nkey (\nsnap adop\nkey F1\nkey (\nsnap draw\n");
   const std::vector<std::pair<std::string, SectionCase>> cases{
       {"misc", {"", "MENU5 (MISC)", 6, 6}},
       {"adop", {"", "MENU6 (ADOP)", 7, 6}},
@@ -139,7 +114,7 @@ TEST(MainDispatch, EveryResumeEntry) {
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE("RESUMESEL " + std::to_string(c.resumesel) + " " + c.more.dump());
-    const RunResult r = RunMainWith(Resumed(c.resumesel, c.more), "snap s\n");
+    const RunResult r = RunMain(ResumedBlock(c.resumesel, c.more), "snap s\n");
     ASSERT_TRUE(r.Has("s")) << r.stderr_text;
     EXPECT_EQ(r.At("s", 1, 68, static_cast<int>(c.title.size())), c.title);
     const json b = r.Block("s");
@@ -157,7 +132,7 @@ TEST(MainDispatch, EntryThreeReadsTheScratchDrawing) {
         << " 1, 2\r\n 3.5,-1\r\n 999990, 999990\r\n 4, 4\r\nEND,END\r\n"
         << " 0             20            -2            8 \r\n";
   };
-  const RunResult r = RunMainWith(Resumed(3, {{"M", 4}}), "snap s\n", {}, prepare);
+  const RunResult r = RunMain(ResumedBlock(3, {{"M", 4}}), "snap s\n", prepare);
   ASSERT_TRUE(r.Has("s")) << r.stderr_text;
   const json b = r.Block("s");
   EXPECT_EQ(b["M"], 4);
@@ -175,7 +150,7 @@ TEST(MainDispatch, EntryThreeReadsTheScratchDrawing) {
 }
 
 TEST(MainDispatch, MissingScratchPictureIsReported) {
-  const RunResult r = RunMainWith(Resumed(10), "snap s\n");
+  const RunResult r = RunMain(ResumedBlock(10), "snap s\n");
   ASSERT_TRUE(r.Has("s")) << r.stderr_text;
   // The message is cleared after its pause; the I/O menu follows.
   EXPECT_EQ(r.At("s", 1, 68, 11), "MENU4 (I/O)");
@@ -190,7 +165,7 @@ TEST(MainDispatch, NextMenuOverridesTheEntry) {
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE("RESUMESEL " + std::to_string(c.resumesel) + " " + c.more.dump());
-    const RunResult r = RunMainWith(Resumed(c.resumesel, c.more), "snap s\n");
+    const RunResult r = RunMain(ResumedBlock(c.resumesel, c.more), "snap s\n");
     ASSERT_TRUE(r.Has("s")) << r.stderr_text;
     EXPECT_EQ(r.At("s", 1, 68, static_cast<int>(c.title.size())), c.title);
     EXPECT_EQ(r.Block("s")["MENU"], c.menu);
@@ -200,7 +175,7 @@ TEST(MainDispatch, NextMenuOverridesTheEntry) {
 
 TEST(MainPanel, KeepPanelSkipsOneClear) {
   const RunResult r =
-      RunMainWith(Resumed(4, {{"KEEPPANEL", 1}}), "snap kept\nkey $\nsnap cleared\n");
+      RunMain(ResumedBlock(4, {{"KEEPPANEL", 1}}), "snap kept\nkey $\nsnap cleared\n");
   ASSERT_TRUE(r.Has("kept") && r.Has("cleared")) << r.stderr_text;
   // The skipped clear also skipped the scale display; the next clear shows it.
   EXPECT_EQ(r.Block("kept")["KEEPPANEL"], 0);
@@ -209,7 +184,7 @@ TEST(MainPanel, KeepPanelSkipsOneClear) {
 }
 
 TEST(MainPanel, CountOfTenThousandHasNoTrailingBlank) {
-  const RunResult r = RunMainWith(Resumed(4, {{"M", 10000}}), "snap s\n");
+  const RunResult r = RunMain(ResumedBlock(4, {{"M", 10000}}), "snap s\n");
   ASSERT_TRUE(r.Has("s")) << r.stderr_text;
   EXPECT_EQ(r.At("s", 11, 70, 11), " PTS=10000 ");
   EXPECT_EQ(r.Block("s")["M"], 10000);
@@ -221,11 +196,11 @@ const std::vector<std::pair<int, std::string>> kErrorPanel{
     {17, "ERL= 507"}, {18, "FRE="},       {20, " "},     {21, "(ESC)"}, {22, "exit to DOS"},
     {23, "(RETURN)"}, {24, "to program"}};
 
-json ThreePoints() { return Resumed(6, {{"M", 3}, {"X", {0, 1, 2, 3}}, {"Y", {0, 4, 5, 6}}}); }
+json ThreePoints() { return ResumedBlock(6, {{"M", 3}, {"X", {0, 1, 2, 3}}, {"Y", {0, 4, 5, 6}}}); }
 
 TEST(MainErrorTrap, InternalErrorPanelAndRestart) {
-  const RunResult r = RunMainWith(ThreePoints(), "key S\nsnap err\nkey Q\nkey Enter\nsnap after\n",
-                                  {{"DS_TEST_FAULT", "MISC:S"}});
+  const RunResult r = RunMain(ThreePoints(), "key S\nsnap err\nkey Q\nkey Enter\nsnap after\n", {},
+                              {{"DS_TEST_FAULT", "MISC:S"}});
   ASSERT_TRUE(r.Has("err")) << r.stderr_text;
   EXPECT_EQ(r.At("err", 2, 67, 10), "  INTERNAL");
   EXPECT_EQ(r.At("err", 3, 67, 8), "   ERROR");
@@ -253,13 +228,13 @@ TEST(MainErrorTrap, InternalErrorPanelAndRestart) {
 
 TEST(MainErrorTrap, EscapeOnThePanelEndsTheProgram) {
   const RunResult r =
-      RunMainWith(ThreePoints(), "key S\nkey Esc\nsnap late\n", {{"DS_TEST_FAULT", "MISC:S"}});
+      RunMain(ThreePoints(), "key S\nkey Esc\nsnap late\n", {}, {{"DS_TEST_FAULT", "MISC:S"}});
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_FALSE(r.Has("late"));
 }
 
 TEST(MainErrorTrap, FaultSwitchIsOffWithoutTheVariable) {
-  const RunResult r = RunMainWith(ThreePoints(), "key S\nsnap s\n");
+  const RunResult r = RunMain(ThreePoints(), "key S\nsnap s\n");
   ASSERT_TRUE(r.Has("s")) << r.stderr_text;
   EXPECT_NE(r.At("s", 2, 67, 10), "  INTERNAL");
   EXPECT_EQ(r.At("s", 1, 68, 12), "MENU5 (MISC)");
@@ -268,7 +243,7 @@ TEST(MainErrorTrap, FaultSwitchIsOffWithoutTheVariable) {
 TEST(MainEnd, MiscEndsWithAllDone) {
   // The keys after E answer the end's questions where the MISC menu asks them.
   const RunResult r =
-      RunMainWith(Resumed(4), "key F5\nkey E\nkey Y\nkey Enter\nkey N\nkey Enter\nsnap late\n");
+      RunMain(ResumedBlock(4), "key F5\nkey E\nkey Y\nkey Enter\nkey N\nkey Enter\nsnap late\n");
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_FALSE(r.Has("late"));
   ASSERT_TRUE(r.Has("final"));

@@ -16,24 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using test::HeadlessRun;
-using test::RunOptions;
+using test::RunMain;
 using test::RunResult;
 
 json Resumed(double resumesel, json more = json::object()) {
-  json j = {{"RESUMESEL", resumesel},
-            {"XMIN", 0},
-            {"XMAX", 10},
-            {"YMIN", 0},
-            {"YMAX", 7.5},
-            {"STEP", 0.25},
-            {"XCUR", 5},
-            {"YCUR", 3.75},
-            {"FRAMEW", 10},
-            {"FRAMEH", 7.5},
-            {"BLANK", std::string(11, ' ')}};
+  json j = {{"FRAMEW", 10}, {"FRAMEH", 7.5}};
   j.update(more);
-  return j;
+  return test::ResumedBlock(resumesel, j);
 }
 
 json ThreePoints(double resumesel, json more = json::object()) {
@@ -43,17 +32,6 @@ json ThreePoints(double resumesel, json more = json::object()) {
 }
 
 void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-RunResult RunMain(const json& block, const std::string& keys,
-                  std::function<void(const fs::path&)> prepare = {},
-                  std::map<std::string, std::string> env = {}) {
-  RunOptions o;
-  o.block = block;
-  o.keys = keys;
-  o.prepare = std::move(prepare);
-  o.env = std::move(env);
-  return HeadlessRun(o);
-}
 
 // awk reads the file as CR LF text: the point lines before the end line, the sum of their x.
 std::string AwkSummary(const fs::path& file) {

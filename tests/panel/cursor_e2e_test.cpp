@@ -12,21 +12,12 @@ namespace {
 
 using nlohmann::json;
 
-json Resumed(json more = json::object()) {
-  json j = {{"RESUMESEL", 4}, {"XMIN", 0},
-            {"XMAX", 10},     {"YMIN", 0},
-            {"YMAX", 7.5},    {"STEP", 0.25},
-            {"XCUR", 5},      {"YCUR", 3.75},
-            {"SNDLEN", 1},    {"BLANK", std::string(11, ' ')}};
-  j.update(more);
-  return j;
-}
+using test::RunMain;
 
-test::RunResult RunMain(const json& block, const std::string& keys) {
-  test::RunOptions o;
-  o.block = block;
-  o.keys = keys;
-  return test::HeadlessRun(o);
+json Resumed(json more = json::object()) {
+  json j = {{"SNDLEN", 1}};
+  j.update(more);
+  return test::ResumedBlock(4, j);
 }
 
 TEST(CursorLoopRun, StepEntryTakesTypedDigits) {

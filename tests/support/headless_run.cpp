@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace ds::test {
 
@@ -165,6 +166,31 @@ std::vector<std::string> RunResult::Snaps() const {
     if (e.path().extension() == ".txt") names.push_back(e.path().stem().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+RunResult RunMain(const nlohmann::json& block, const std::string& keys,
+                  std::function<void(const fs::path& data)> prepare,
+                  std::map<std::string, std::string> env) {
+  RunOptions o;
+  o.block = block;
+  o.keys = keys;
+  o.prepare = std::move(prepare);
+  o.env = std::move(env);
+  return HeadlessRun(o);
+}
+
+nlohmann::json ResumedBlock(double resumesel, const nlohmann::json& more) {
+  nlohmann::json j = {{"RESUMESEL", resumesel},
+                      {"XMIN", 0},
+                      {"XMAX", 10},
+                      {"YMIN", 0},
+                      {"YMAX", 7.5},
+                      {"STEP", 0.25},
+                      {"XCUR", 5},
+                      {"YCUR", 3.75},
+                      {"BLANK", std::string(11, ' ')}};
+  if (!more.is_null()) j.update(more);
+  return j;
 }
 
 nlohmann::json BlockAfterNew(const nlohmann::json& changes) {

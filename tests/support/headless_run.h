@@ -50,6 +50,17 @@ class RunResult {
 // cannot run.
 RunResult HeadlessRun(const RunOptions& options);
 
+// MAIN run on the block with the key script; prepare and env as in RunOptions.
+RunResult RunMain(const nlohmann::json& block, const std::string& keys,
+                  std::function<void(const std::filesystem::path& data)> prepare = {},
+                  std::map<std::string, std::string> env = {});
+
+// A block as an earlier run of the editor leaves it to resume at `resumesel`: the limits of
+// the default 10 by 7.5 frame, STEP .25, the cursor at their centre and a blank BLANK;
+// `more` (an object, or null for nothing) is merged over it.
+nlohmann::json ResumedBlock(double resumesel,
+                            const nlohmann::json& more = nlohmann::json::object());
+
 // The block file a fresh `blocktool new` writes, with changes merged; for tests that need
 // the block but no run.
 nlohmann::json BlockAfterNew(const nlohmann::json& changes);
