@@ -5,9 +5,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -23,9 +25,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kXon = 0x11;
 constexpr char kXoff = 0x13;
-// With XON on, the driver's queue is kept this short so that a pause takes hold within
-// a few characters instead of after everything already handed to the driver.
-constexpr int kXonQueueBytes = 64;
+// Small enough that looking for XOFF between chunks costs little; at most the in-flight
+// bound, so a whole chunk fits once the line has room.
+constexpr std::size_t kXonChunkBytes = 8;
+static_assert(kXonChunkBytes <= static_cast<std::size_t>(kXonInFlightBytes));
 
 struct Speed {
   int baud;
@@ -46,15 +49,15 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-// A whole number 0..65535, or -1 when the text is not one.
-int Number(std::string_view s) {
-  if (s.empty() || s.size() > 5) return -1;
+// A whole number 0..max, or -1 when the text is not one.
+int Number(std::string_view s, int max = 65535) {
+  if (s.empty() || s.size() > 7) return -1;
   int v = 0;
   for (char c : s) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
     v = v * 10 + (c - '0');
   }
-  return v <= 65535 ? v : -1;
+  return v <= max ? v : -1;
 }
 
 int RemainingMs(Clock::time_point deadline) {
@@ -78,25 +81,15 @@ class SerialChannel final : public Channel {
         out.push_back('\n');
       }
     }
+    if (o_.xonxoff) {
+      WriteXon(out);
+      return;
+    }
     std::string_view rest = out;
     auto deadline = Clock::now() + std::chrono::milliseconds(WriteLimitMs());
     while (!rest.empty()) {
-      if (o_.xonxoff) {
-        Fill(0);
-        while (paused_) {
-          if (RemainingMs(deadline) == 0) Timeout("XOFF held past the time-out");
-          Fill(std::min(RemainingMs(deadline), 20));
-        }
-        if (QueuedOut() > kXonQueueBytes) {
-          if (RemainingMs(deadline) == 0) Timeout("output queue not draining");
-          std::this_thread::sleep_for(std::chrono::milliseconds(2));
-          continue;
-        }
-      }
       if (o_.cts_ms > 0 && !o_.rtscts) WaitLine(TIOCM_CTS, o_.cts_ms, "CTS");
-      const std::size_t chunk =
-          o_.xonxoff ? std::min<std::size_t>(rest.size(), kXonQueueBytes) : rest.size();
-      const ssize_t n = ::write(fd_, rest.data(), chunk);
+      const ssize_t n = ::write(fd_, rest.data(), rest.size());
       if (n > 0) {
         rest.remove_prefix(static_cast<std::size_t>(n));
         deadline = Clock::now() + std::chrono::milliseconds(WriteLimitMs());
@@ -107,7 +100,7 @@ class SerialChannel final : public Channel {
       const int left = RemainingMs(deadline);
       if (left == 0) Timeout("output blocked");
       pollfd p{fd_, POLLOUT, 0};
-      (void)::poll(&p, 1, o_.xonxoff ? std::min(left, 20) : left);
+      (void)::poll(&p, 1, left);
     }
   }
 
@@ -143,6 +136,59 @@ class SerialChannel final : public Channel {
   }
 
  private:
+  // Our XOFF takes hold only as fast as we look for it, so whatever the driver or the
+  // adapter has queued still goes out after it. Writing no faster than the line carries,
+  // and never more than kXonInFlightBytes ahead, keeps that tail short on any port.
+  void WriteXon(std::string_view rest) {
+    const std::chrono::duration<double> byte_time(1.0 / LineBytesPerSecond(o_));
+    auto deadline = Clock::now() + std::chrono::milliseconds(WriteLimitMs());
+    while (!rest.empty()) {
+      Fill(0);
+      while (paused_) {
+        if (RemainingMs(deadline) == 0) Timeout("XOFF held past the time-out");
+        Fill(std::min(RemainingMs(deadline), 20));
+      }
+      const auto now = Clock::now();
+      const double on_line = std::max(0.0, (line_free_at_ - now) / byte_time);
+      const int ahead = std::max(static_cast<int>(std::ceil(on_line)), QueuedOut());
+      const int room = kXonInFlightBytes - ahead;
+      const int want = static_cast<int>(std::min<std::size_t>(rest.size(), kXonChunkBytes));
+      if (room < want) {
+        if (RemainingMs(deadline) == 0) Timeout("output queue not draining");
+        // Until the line has room for the chunk, but an XOFF ends the wait at once.
+        // A driver queue slower than the line is looked at again after one character.
+        const double bytes = std::max(1.0, on_line - (kXonInFlightBytes - want));
+        WaitInput(std::min<std::chrono::duration<double>>(bytes * byte_time,
+                                                          std::chrono::milliseconds(20)));
+        continue;
+      }
+      if (o_.cts_ms > 0 && !o_.rtscts) WaitLine(TIOCM_CTS, o_.cts_ms, "CTS");
+      const ssize_t n =
+          ::write(fd_, rest.data(), std::min(rest.size(), static_cast<std::size_t>(room)));
+      if (n > 0) {
+        const auto sent = Clock::now();
+        line_free_at_ = std::max(line_free_at_, sent) + std::chrono::duration_cast<Clock::duration>(
+                                                            byte_time * static_cast<double>(n));
+        rest.remove_prefix(static_cast<std::size_t>(n));
+        deadline = sent + std::chrono::milliseconds(WriteLimitMs());
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN) Fault(errno);
+      if (RemainingMs(deadline) == 0) Timeout("output blocked");
+      pollfd p{fd_, POLLOUT, 0};
+      (void)::poll(&p, 1, 2);
+    }
+  }
+
+  // Sleeps up to `wait`, or until something arrives to be read.
+  void WaitInput(std::chrono::duration<double> wait) const {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+    const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    pollfd p{fd_, POLLIN, 0};
+    (void)::ppoll(&p, 1, &ts, nullptr);
+  }
+
   int WriteLimitMs() const { return o_.cts_ms > 0 ? o_.cts_ms : kUncheckedWriteLimitMs; }
 
   int QueuedOut() const {
@@ -241,9 +287,15 @@ class SerialChannel final : public Channel {
   std::deque<char> in_;
   bool paused_ = false;
   int mark_ = 0;
+  Clock::time_point line_free_at_{};  // when the line has carried all we handed over
 };
 
 }  // namespace
+
+double LineBytesPerSecond(const SerialOptions& o) {
+  const int bits = 1 + o.data_bits + (o.parity == 'N' ? 0 : 1) + o.stop_bits;
+  return static_cast<double>(o.baud) / bits;
+}
 
 void BuildTermios(const SerialOptions& o, termios& t) {
   cfmakeraw(&t);
@@ -310,7 +362,7 @@ SerialOptions ParseSerialText(std::string_view text, const Settings& settings) {
     const std::string& f = fields[i];
     if (f.empty()) continue;
     if (i == 0) {
-      o.baud = Number(f);
+      o.baud = Number(f, 115200);
       bool known = false;
       for (const Speed& s : kSpeeds) known = known || s.baud == o.baud;
       if (!known) BadOptions(text, "speed " + f);

@@ -36,6 +36,15 @@ struct SerialOptions {
 // a plotter that never sends XON cannot hang the program.
 constexpr int kUncheckedWriteLimitMs = 60000;
 
+// With XON the writer never runs more than this many bytes ahead of the line: a byte
+// handed over counts until the line rate (or the driver's queue) says it has left. Once
+// an XOFF has reached the port, at most this many bytes still reach the plotter, plus
+// one chunk written in the moment the XOFF was arriving.
+constexpr int kXonInFlightBytes = 16;
+
+// Characters a second the line carries: start bit, data bits, parity bit, stop bits.
+double LineBytesPerSecond(const SerialOptions& options);
+
 // Parses "COMn:..." (n mapped through the settings) or "/host/path:...". Bad options raise
 // error 52; an unknown port 68.
 SerialOptions ParseSerialText(std::string_view text, const Settings& settings);

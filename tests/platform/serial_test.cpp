@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,6 +43,8 @@ TEST(ParseSerialText, DefaultsAreTheRuntimes) {
   EXPECT_EQ(ParseSerialText("com2:9600,N,8,1", settings).device, "/dev/ttyUSB3");
   EXPECT_EQ(ParseSerialText("COM1:110", settings).stop_bits, 2);
   EXPECT_EQ(ParseSerialText("COM1:110,N,8,1", settings).stop_bits, 1);
+  for (int baud : {57600, 115200})
+    EXPECT_EQ(ParseSerialText("COM1:" + std::to_string(baud), settings).baud, baud);
   const SerialOptions usb = ParseSerialText("/dev/serial/by-id/usb-x-port0:9600,N,8,1", settings);
   EXPECT_EQ(usb.device, "/dev/serial/by-id/usb-x-port0");
   EXPECT_EQ(usb.baud, 9600);
@@ -77,7 +80,7 @@ TEST(ParseSerialText, BadOptionsAre52AndUnknownPorts68) {
   for (const char* text :
        {"COM1:9601", "COM1:9600,X", "COM1:9600,N,9", "COM1:9600,N,8,3", "COM1:9600,N,8,1,FOO",
         "COM1:9600,N,8,1,CS,CS", "COM1:,,,,CSX", "COM1:,,,,RB0", "COM1:,,,,CS99999", "COM1",
-        "COM1:,,,,ASC,BIN", "COM1:,,,,RS5"}) {
+        "COM1:,,,,ASC,BIN", "COM1:,,,,RS5", "COM1:230400", "COM1:99999999"}) {
     EXPECT_EQ(ErrorOf([&] { ParseSerialText(text, settings); }), 52) << text;
   }
   for (const char* text : {"COM5:9600", "COM0:", "AUX:9600", "TTY1:"}) {
@@ -262,6 +265,74 @@ TEST_F(SerialPty, XoffHeldPastTheCsTimeoutIs24) {
   AwaitWaiting(c, 1);
   EXPECT_EQ(ErrorOf([&] { c.Write("PU;\r\n"); }), 24);
   EXPECT_EQ(Received(50), "");
+}
+
+// A plotter on an ideal wire: it sees every byte the moment the writer hands it over,
+// so what it counts after its XOFF is exactly the writer's lead. Its pen empties the
+// buffer at half the line rate, so the writer is held back many times.
+TEST_F(SerialPty, XonWriterStaysWithinTheBoundOfASlowReader) {
+  struct Case {
+    const char* options;
+    int buffer, xoff_free, xon_held;
+  } cases[] = {{"38400,N,8,1,CS5000,DS0,XON", 64, kXonInFlightBytes, 8},
+               {"57600,E,7,1,CS5000,DS0,XON", 48, kXonInFlightBytes, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.options);
+    Channel& c = Open(k.options);
+    const double line_per_s = LineBytesPerSecond(ParseSerialText(slave_ + ":" + k.options, {}));
+    std::string plot;
+    while (plot.size() < 1200) plot += "PD" + std::to_string(plot.size() * 7) + ",1234;\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    std::thread writer([&] { c.Write(plot); });
+    std::string got;
+    int held = 0, after_xoff = 0, most_after_xoff = 0, xoffs = 0;
+    int written_before_xoff = 0;
+    double most_lead = 0, pen = 0;
+    bool paused = false;
+    auto last = start;
+    while (got.size() < plot.size()) {
+      pollfd p{master_, POLLIN, 0};
+      (void)::poll(&p, 1, 1);
+      const auto now = std::chrono::steady_clock::now();
+      pen += std::chrono::duration<double>(now - last).count() * line_per_s / 2;
+      last = now;
+      const int taken = std::min(held, static_cast<int>(pen));
+      held -= taken;
+      pen = held > 0 ? pen - taken : 0;
+      char buf[256];
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0 && std::chrono::duration<double>(now - start).count() > 20) break;
+      for (ssize_t i = 0; i < n; ++i) {
+        got.push_back(buf[i]);
+        ++held;
+        if (paused && --written_before_xoff < 0) ++after_xoff;
+        if (!paused && k.buffer - held <= k.xoff_free) {
+          Send("\x13");
+          paused = true;
+          after_xoff = 0;
+          ++xoffs;
+          // Bytes already waiting were written before the XOFF, however late we read.
+          int queued = 0;
+          ::ioctl(master_, FIONREAD, &queued);
+          written_before_xoff = static_cast<int>(n - 1 - i) + queued;
+        }
+      }
+      most_after_xoff = std::max(most_after_xoff, after_xoff);
+      // Never further ahead of the line than the bound, whatever the reader does.
+      const double line = std::chrono::duration<double>(now - start).count() * line_per_s;
+      most_lead = std::max(most_lead, static_cast<double>(got.size()) - line);
+      if (paused && held <= k.xon_held) {
+        Send("\x11");
+        paused = false;
+      }
+    }
+    writer.join();
+    EXPECT_EQ(got, plot);
+    EXPECT_GT(xoffs, 3);
+    EXPECT_LE(most_after_xoff, kXonInFlightBytes);
+    EXPECT_LE(most_lead, kXonInFlightBytes + 1);
+    channel_.reset();
+  }
 }
 
 TEST(OpenSerial, PortsThatAreNotThereAre68) {

@@ -68,9 +68,9 @@ class VirtualPlotter {
 
 class Link : public PlotFixture {
  protected:
-  void Serial(const std::string& slave, const std::string& options) {
+  void Serial(const std::string& slave, const std::string& options, int baud = 9600) {
     b.PlotText(23) = "S";
-    b.PLOTDEV = slave + ":9600,N,8,1," + options;
+    b.PLOTDEV = slave + ":" + std::to_string(baud) + ",N,8,1," + options;
   }
   // A zigzag of n points over the whole limits.
   void Zigzag(int n) {
@@ -102,6 +102,9 @@ struct FlowCase {
   const char* name;
   const char* flow;     // the virtual plotter's
   const char* options;  // the device text's
+  int baud;
+  const char* pen_rate;  // bytes a millisecond
+  bool line_paced;       // the plotter reads at the line's speed
 };
 
 class Flow : public Link, public ::testing::WithParamInterface<FlowCase> {};
@@ -109,14 +112,17 @@ class Flow : public Link, public ::testing::WithParamInterface<FlowCase> {};
 TEST_P(Flow, LongPlotReachesASmallBufferWithoutLoss) {
   Zigzag(32000);
   const std::string reference = PrinterStream();
-  VirtualPlotter vp(dir, {"--flow", GetParam().flow, "--buffer", "256", "--rate", "600"});
+  const FlowCase& k = GetParam();
+  std::vector<std::string> args = {"--flow", k.flow, "--buffer", "256", "--rate", k.pen_rate};
+  if (k.line_paced) args.insert(args.end(), {"--baud", std::to_string(k.baud)});
+  VirtualPlotter vp(dir, args);
   ASSERT_FALSE(vp.slave.empty());
-  Serial(vp.slave, GetParam().options);
+  Serial(vp.slave, k.options, k.baud);
   editor->PlotPass();
   editor->SendPlot();
   const nlohmann::json r = vp.Stop();
   ASSERT_TRUE(r.is_object());
-  EXPECT_EQ(r["lost"], 0);
+  EXPECT_EQ(r["lost"], 0) << "most bytes after one XOFF: " << r["most_after_xoff"];
   EXPECT_EQ(r["received"].get<long long>() - 3 * r["queries"].get<long long>(),
             static_cast<long long>(reference.size()));
   EXPECT_TRUE(r["unknown"].empty()) << r["unknown"];
@@ -130,15 +136,21 @@ TEST_P(Flow, LongPlotReachesASmallBufferWithoutLoss) {
   EXPECT_GE(r["strokes"].size(), 31999u);
   EXPECT_EQ(r["strokes"].size(), want["strokes"].size());
   EXPECT_TRUE(segments(r) == segments(want));
-  if (std::string(GetParam().flow) == "query") {
+  if (std::string(k.flow) == "query") {
     EXPECT_GT(r["queries"], 0);
+  }
+  // The pen is slower than the line: the plotter held the sender back again and again.
+  if (std::string(k.flow) == "xon") {
+    EXPECT_GT(r["xoff"], 10);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plot, Flow,
-                         ::testing::Values(FlowCase{"Rtscts", "rtscts", "CS5000,DS0,RTSCTS"},
-                                           FlowCase{"Query", "query", "CS5000,DS0,TO2000,QUERY"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Plot, Flow,
+    ::testing::Values(FlowCase{"Rtscts", "rtscts", "CS5000,DS0,RTSCTS", 9600, "600", false},
+                      FlowCase{"Query", "query", "CS5000,DS0,TO2000,QUERY", 9600, "600", false},
+                      FlowCase{"Xon", "xon", "CS5000,DS0,XON", 115200, "10", true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Within `tol` pixels of (x, y) the frame has colour c.
 bool Near(const platform::Frame& f, int x, int y, int c, int tol) {

@@ -33,8 +33,11 @@ struct Options {
   std::string input, link, png, report;
   std::string lang = "hpgl", flow = "rtscts";
   int buffer = 256;
-  double rate = 64;  // bytes the pen takes from the buffer per millisecond
-  int margin = -1;   // XOFF when fewer bytes are free (default: half the buffer)
+  double rate = 64;      // bytes the pen takes from the buffer per millisecond
+  int baud = 0;          // the line's speed; 10 bits a character
+  double line_rate = 0;  // characters a second the line carries (0: unlimited)
+  int margin = -1;       // XOFF when this few bytes are free (default 64, at most half)
+  int xon_held = -1;     // XON when this few bytes are held (default a quarter)
   bool off = false;
   int idle_ms = 0;  // end after this long without a byte (0: only on a signal)
   int width = 528, height = 350;
@@ -43,6 +46,7 @@ struct Options {
 
 struct Counts {
   long long received = 0, lost = 0, queries = 0, xoffs = 0, xons = 0;
+  long long most_after_xoff = 0;  // the sender's lead: bytes come after one XOFF
 };
 
 class Plotter {
@@ -52,6 +56,7 @@ class Plotter {
   // One byte off the line. Device control (ESC . B) is answered at once and takes no room.
   void Receive(char c, int master) {
     ++counts.received;
+    if (paused_) counts.most_after_xoff = std::max(counts.most_after_xoff, ++after_xoff_);
     if (esc_ == 1) {
       esc_ = c == '.' ? 2 : 0;
       if (esc_ == 2) return;
@@ -89,21 +94,25 @@ class Plotter {
     held_.clear();
   }
 
+  // A real plotter's XOFF at a high-water mark, XON at a low one.
   void Flow(int master) {
     if (o_.flow != "xon") return;
-    const int margin = o_.margin >= 0 ? o_.margin : o_.buffer / 2;
-    if (!paused_ && Free() < margin) {
+    const int margin = o_.margin >= 0 ? o_.margin : std::min(64, o_.buffer / 2);
+    const int xon_held = o_.xon_held >= 0 ? o_.xon_held : o_.buffer / 4;
+    if (!paused_ && Free() <= margin) {
       Reply(master, "\x13");
       paused_ = true;
+      after_xoff_ = 0;
       ++counts.xoffs;
-    } else if (paused_ && Free() >= o_.buffer - margin / 2) {
+    } else if (paused_ && Held() <= xon_held) {
       Reply(master, "\x11");
       paused_ = false;
       ++counts.xons;
     }
   }
 
-  int Free() const { return o_.buffer - static_cast<int>(held_.size()); }
+  int Free() const { return o_.buffer - Held(); }
+  int Held() const { return static_cast<int>(held_.size()); }
   Counts counts;
 
  private:
@@ -122,6 +131,7 @@ class Plotter {
   double budget_ = 0;
   int esc_ = 0;
   bool paused_ = false;
+  long long after_xoff_ = 0;
 };
 
 int OpenPty(const Options& o, int& slave) {
@@ -149,10 +159,42 @@ int OpenPty(const Options& o, int& slave) {
   return master;
 }
 
+// The plotter at a line's pace: each character takes its time on the wire, the pen
+// works meanwhile, and an XOFF goes out at the character that reaches the high-water
+// mark. What the sender wrote beyond that still arrives, as on a real line.
+void TakeAtLineRate(const Options& o, Plotter& plotter, int master, double ms, double& line_budget,
+                    char* buf, int size) {
+  int want = o.flow == "rtscts" ? std::min(plotter.Free(), size) : size;
+  line_budget += ms * o.line_rate / 1000;
+  want = std::min(want, static_cast<int>(line_budget));
+  ssize_t n = 0;
+  if (want > 0) n = ::read(master, buf, static_cast<std::size_t>(want));
+  if (n <= 0) n = 0;
+  // A line with nothing to carry (or held by CTS) banks no time.
+  if (n < want || want <= 0)
+    line_budget = std::min(line_budget - static_cast<double>(n), 1.0);
+  else
+    line_budget -= static_cast<double>(n);
+  const double per = n > 0 ? std::min(1000 / o.line_rate, ms / static_cast<double>(n)) : 0;
+  plotter.Drain(ms - per * static_cast<double>(n));
+  for (ssize_t i = 0; i < n; ++i) {
+    plotter.Drain(per);
+    plotter.Receive(buf[i], master);
+    plotter.Flow(master);
+  }
+  plotter.Flow(master);
+  if (n == 0) {
+    pollfd p{master, POLLIN, 0};
+    (void)::poll(&p, 1, want > 0 ? 1 : 0);
+    if (want <= 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+}
+
 void RunPty(const Options& o, Plotter& plotter, int master) {
   auto last = Clock::now();
   auto last_byte = last;
   char buf[4096];
+  double line_budget = 0;
   for (;;) {
     const auto now = Clock::now();
     const double ms = std::chrono::duration<double, std::milli>(now - last).count();
@@ -163,6 +205,12 @@ void RunPty(const Options& o, Plotter& plotter, int master) {
       break;
     if (o.off) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    if (o.line_rate > 0) {
+      const long long before = plotter.counts.received;
+      TakeAtLineRate(o, plotter, master, ms, line_budget, buf, sizeof buf);
+      if (plotter.counts.received != before) last_byte = Clock::now();
       continue;
     }
     plotter.Drain(ms);
@@ -214,7 +262,12 @@ int main(int argc, char** argv) {
   app.add_option("--buffer", o.buffer, "input buffer in bytes")->check(CLI::Range(16, 65536));
   app.add_option("--rate", o.rate, "bytes the pen takes per millisecond")
       ->check(CLI::PositiveNumber);
-  app.add_option("--xoff-margin", o.margin, "XOFF when fewer bytes are free");
+  app.add_option("--baud", o.baud, "line speed: the line carries baud / 10 characters a second")
+      ->check(CLI::Range(50, 4000000));
+  app.add_option("--line-rate", o.line_rate, "characters a second the line carries")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--xoff-margin", o.margin, "XOFF when this few bytes are free");
+  app.add_option("--xon-held", o.xon_held, "XON when this few bytes are held");
   app.add_flag("--off", o.off, "switched off: reads nothing, answers nothing");
   app.add_option("--idle-ms", o.idle_ms, "end after this long without a byte");
   app.add_option("--png", o.png, "picture of what the pen drew");
@@ -226,6 +279,7 @@ int main(int argc, char** argv) {
   app.add_option("--extent-y", o.extent_y, "plotter units up the picture")
       ->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
+  if (o.line_rate <= 0 && o.baud > 0) o.line_rate = o.baud / 10.0;
 
   vplot::Interpreter interp(o.lang == "dmpl" ? vplot::Language::kDmpl : vplot::Language::kHpgl);
   Plotter plotter(o, interp);
@@ -270,6 +324,7 @@ int main(int argc, char** argv) {
                            {"queries", c.queries},
                            {"xoff", c.xoffs},
                            {"xon", c.xons},
+                           {"most_after_xoff", c.most_after_xoff},
                            {"instructions", interp.instructions()},
                            {"unknown", interp.unknown()},
                            {"ip", interp.ip},
