@@ -61,6 +61,8 @@ class SdlBackend : public Backend {
   int shown_px_ = -1, shown_py_ = -1;
   int frame_h_ = 350;
   int buttons_ = 0;
+  int press_unseen_ = 0;     // buttons pressed since the program last waited
+  int release_pending_ = 0;  // releases held back until it waits again
   std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kTexW * kTexH);
 };
 
@@ -239,6 +241,9 @@ void SdlBackend::Handle(Machine& m, const SDL_Event& e) {
                                                             : 0;
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         buttons_ |= bit;
+        press_unseen_ |= bit;
+      } else if (press_unseen_ & bit) {
+        release_pending_ |= bit;  // a quick click: let the program see the press first
       } else {
         buttons_ &= ~bit;
       }
@@ -255,6 +260,14 @@ void SdlBackend::Drain(Machine& m) {
 }
 
 void SdlBackend::Idle(Machine& m) {
+  // The program has polled the mouse since the last wait: presses are seen, and a release
+  // held back for a quick click can go through now.
+  press_unseen_ = 0;
+  if (release_pending_) {
+    buttons_ &= ~release_pending_;
+    release_pending_ = 0;
+    m.mouse().SetButtons(buttons_);
+  }
   PresentIfChanged(m);
   // Sleep until input comes or the next tick, when the blinking may change.
   const double now_ticks =
