@@ -340,11 +340,14 @@ void Editor::Select() {
     const bool at_end = iu < 1 || b.SX[iu] != b.IX || b.SY[iu] != b.IY || iu == b.M;
     PenInEffect(at_end ? b.M : static_cast<Single>(iu));
     Single c = drawing.SELPEN, t = drawing.SELTYPE;
-    panel.PrintAt(10, 70, "C=" + rt::PrintNumber(c));
+    const std::string shown = "C=" + rt::PrintNumber(c);
+    panel.PrintAt(10, 70, shown);
     panel.PROW = 10;
     panel.PCOL = 72;
     panel.AskAnswer();
-    panel.PrintAt(10, 72 + static_cast<int>(panel.ANS.size()), " ");
+    // The blank goes after the typed pen, clearing what is left of the longer old number.
+    const std::size_t end = panel.ANSTEXT.empty() ? 70 + shown.size() : 73 + panel.ANSTEXT.size();
+    panel.PrintAt(10, static_cast<int>(end), " ");
     panel.Tone(500, b.SNDLEN);
     if (!panel.ANS.empty()) {
       const Single v = panel.ANSVAL;
