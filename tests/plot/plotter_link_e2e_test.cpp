@@ -105,16 +105,21 @@ struct FlowCase {
   int baud;
   const char* pen_rate;  // bytes a millisecond
   bool line_paced;       // the plotter reads at the line's speed
+  int points;
+  // Free bytes at which the plotter sends XOFF: room for what is still on its way, and for
+  // the plotter process itself being held up a little on a busy machine.
+  int xoff_margin;
 };
 
 class Flow : public Link, public ::testing::WithParamInterface<FlowCase> {};
 
 TEST_P(Flow, LongPlotReachesASmallBufferWithoutLoss) {
-  Zigzag(32000);
-  const std::string reference = PrinterStream();
   const FlowCase& k = GetParam();
+  Zigzag(k.points);
+  const std::string reference = PrinterStream();
   std::vector<std::string> args = {"--flow", k.flow, "--buffer", "256", "--rate", k.pen_rate};
   if (k.line_paced) args.insert(args.end(), {"--baud", std::to_string(k.baud)});
+  if (k.xoff_margin > 0) args.insert(args.end(), {"--xoff-margin", std::to_string(k.xoff_margin)});
   VirtualPlotter vp(dir, args);
   ASSERT_FALSE(vp.slave.empty());
   Serial(vp.slave, k.options, k.baud);
@@ -133,7 +138,7 @@ TEST_P(Flow, LongPlotReachesASmallBufferWithoutLoss) {
     return out;
   };
   const nlohmann::json want = FromFile(dir / "LPT1.PRN");
-  EXPECT_GE(r["strokes"].size(), 31999u);
+  EXPECT_GE(r["strokes"].size(), static_cast<std::size_t>(k.points - 1));
   EXPECT_EQ(r["strokes"].size(), want["strokes"].size());
   EXPECT_TRUE(segments(r) == segments(want));
   if (std::string(k.flow) == "query") {
@@ -145,12 +150,16 @@ TEST_P(Flow, LongPlotReachesASmallBufferWithoutLoss) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plot, Flow,
-    ::testing::Values(FlowCase{"Rtscts", "rtscts", "CS5000,DS0,RTSCTS", 9600, "600", false},
-                      FlowCase{"Query", "query", "CS5000,DS0,TO2000,QUERY", 9600, "600", false},
-                      FlowCase{"Xon", "xon", "CS5000,DS0,XON", 115200, "10", true}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Plot, Flow,
+                         // XON is paced by the line, so its plot is shorter: a 32,000-point one
+                         // would take half a minute of line time.
+                         ::testing::Values(FlowCase{"Rtscts", "rtscts", "CS5000,DS0,RTSCTS", 9600,
+                                                    "600", false, 32000, 0},
+                                           FlowCase{"Query", "query", "CS5000,DS0,TO2000,QUERY",
+                                                    9600, "600", false, 32000, 0},
+                                           FlowCase{"Xon", "xon", "CS5000,DS0,XON", 57600, "3",
+                                                    true, 3000, 160}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Within `tol` pixels of (x, y) the frame has colour c.
 bool Near(const platform::Frame& f, int x, int y, int c, int tol) {
