@@ -87,15 +87,7 @@ void Editor::BeginLine(bool point, bool from_vertex) {
     ShowCount();
     return;
   }
-  if (m0 > 0 && b.X[m0] < b.BRK) {
-    b.SX[j] = b.SXBRK;
-    b.SY[j] = b.SYBRK;
-    ++j;
-    b.M = static_cast<Single>(j);
-    ShowCount();
-    b.SX[j] = b.IX;
-    b.SY[j] = b.IY;
-  }
+  if (m0 > 0 && b.X[m0] < b.BRK) j = BreakAt(j);
   if (!point) {
     b.M = static_cast<Single>(j);
     LMODE = 2;
@@ -107,16 +99,21 @@ void Editor::BeginLine(bool point, bool from_vertex) {
   ShowCount();
   LMODE = 2;
   if (PTSEP == 1) {
-    b.SX[j] = b.SXBRK;
-    b.SY[j] = b.SYBRK;
-    ++j;
-    b.M = static_cast<Single>(j);
-    ShowCount();
-    b.SX[j] = b.IX;
-    b.SY[j] = b.IY;
+    BreakAt(j);
   } else {
     PTSEP = 1;
   }
+}
+
+int Editor::BreakAt(int j) {
+  b.SX[j] = b.SXBRK;
+  b.SY[j] = b.SYBRK;
+  ++j;
+  b.M = static_cast<Single>(j);
+  ShowCount();
+  b.SX[j] = b.IX;
+  b.SY[j] = b.IY;
+  return j;
 }
 
 void Editor::ContinueLine(bool point) {
@@ -136,13 +133,7 @@ void Editor::ContinueLine(bool point) {
   if (point) {
     m.screen().PSet(b.IX, b.IY, pen);
     if (PTSEP == 1) {
-      b.SX[j] = b.SXBRK;
-      b.SY[j] = b.SYBRK;
-      ++j;
-      b.M = static_cast<Single>(j);
-      ShowCount();
-      b.SX[j] = b.IX;
-      b.SY[j] = b.IY;
+      BreakAt(j);
     } else {
       PTSEP = 1;
     }

@@ -150,6 +150,9 @@ class Editor {
   void LinesPoints();    // L and P: one vertex a key press, until another letter
   void BeginLine(bool point, bool from_vertex = false);
   void ContinueLine(bool point);
+  // Entry j becomes a break and the cursor's point moves after it; M and the count follow.
+  // Returns the cursor's entry, j + 1.
+  int BreakAt(int j);
   void Retry();
   void Box();
   void Grid();
@@ -261,13 +264,13 @@ class Editor {
   void SetupPlotScale();      // plotter units from the limits and the frame
 
   // ---- Plotter output (src/output/plotter.cpp, plot_dialogue.cpp) ----
-  Single BOXFRAME = 0;    // 1: SendPlot draws the frame rectangle first
-  std::string FRAMEPEN;   // first character of the "PEN COLOR#?" answer
-  Single PLOTLINE = 0;    // the buffer line SendPlot sends next
-  Single LAYERPLOT = 0;   // 1 while layers are plotted: their logic sends, not the dialogue
-  Single PLOTQUERY = 0;   // 1: ask the HPGL plotter's free buffer space before each line
-  Single PLOTFREE = 0;    // bytes the plotter last said it had free, less those sent since
-  Single PLOTESC = 0;     // Escape ended a wait for buffer space: the part ends
+  Single BOXFRAME = 0;   // 1: SendPlot draws the frame rectangle first
+  std::string FRAMEPEN;  // first character of the "PEN COLOR#?" answer
+  Single PLOTLINE = 0;   // the buffer line SendPlot sends next
+  Single LAYERPLOT = 0;  // 1 while layers are plotted: their logic sends, not the dialogue
+  Single PLOTQUERY = 0;  // 1: ask the HPGL plotter's free buffer space before each line
+  Single PLOTFREE = 0;   // bytes the plotter last said it had free, less those sent since
+  Single PLOTESC = 0;    // Escape ended a wait for buffer space: the part ends
   // The pass in plot mode: the full redraw fills PLOTBUF ("ONE MOMENT", "PLEASE").
   void PlotPass();
   // Empties the buffer and continues the pass in draw mode from the resume index; the
