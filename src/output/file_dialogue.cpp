@@ -60,4 +60,16 @@ void ListDirectory(platform::Machine& m, std::string_view pattern) {
   if (in_row != 0) s.Print("", true);
 }
 
+std::string AskNameToSave(platform::Machine& m, const std::string& drive, std::string_view what) {
+  platform::Screen& s = m.screen();
+  s.Cls();
+  s.Locate(1, 3);
+  s.Print("FILES ALREADY ON DISK IN DRIVE " + drive, true);
+  s.Print("", true);
+  ListDirectory(m, drive + "*.*");
+  s.Print("", true);
+  s.Print(" TYPE FILENAME OF " + std::string(what));
+  return InputLine(m, " YOU WANT SAVED? ");
+}
+
 }  // namespace ds

@@ -190,21 +190,13 @@ void Editor::WithPictureBuffers(const std::function<void()>& op) {
 
 void Editor::PictureDialogue() {
   PICSAVED = 0;
-  platform::Screen& s = m.screen();
-  s.Cls();
-  s.Locate(1, 3);
-  s.Print("FILES ALREADY ON DISK IN DRIVE " + b.DRIVE, true);
-  s.Print("", true);
-  ListDirectory(m, b.DRIVE + "*.*");
-  s.Print("", true);
-  s.Print(" TYPE FILENAME OF PICTURE");
-  const std::string name = InputLine(m, " YOU WANT SAVED? ");
+  const std::string name = AskNameToSave(m, b.DRIVE, "PICTURE");
   if (name.empty()) {
     panel.AlertTune();
     return;
   }
   b.BORDER = 0;
-  s.Print("", true);
+  m.screen().Print("", true);
   const std::string answer = InputLine(m, " DO YOU WANT A FRAME BORDER AROUND THE PICTURE? ");
   RestoreWorkingPicture();
   if (answer.empty() || answer[0] != 'Y') {

@@ -7,15 +7,7 @@
 namespace ds {
 
 void Editor::WritePlotFiles() {
-  platform::Screen& s = m.screen();
-  s.Cls();
-  s.Locate(1, 3);
-  s.Print("FILES ALREADY ON DISK IN DRIVE " + b.DRIVE, true);
-  s.Print("", true);
-  ListDirectory(m, b.DRIVE + "*.*");
-  s.Print("", true);
-  s.Print(" TYPE FILENAME OF PLOTFILE");
-  PLOTNAME = InputLine(m, " YOU WANT SAVED? ");
+  PLOTNAME = AskNameToSave(m, b.DRIVE, "PLOTFILE");
   PARTNO = 0;
   if (PLOTNAME.empty()) {
     panel.AlertTune();
