@@ -170,6 +170,15 @@ struct Loop {
     p.PrintAt(20, 67, rt::Spaces(13));
   }
 
+  // A switch key: two rising tones (at the length in effect before it), then the state.
+  void Switch(Single& flag, Single low_hz, Single high_hz, std::string_view on,
+              std::string_view off) {
+    p.Tone(low_hz, b.SNDLEN);
+    p.Tone(high_hz, b.SNDLEN);
+    flag = 1 - flag;
+    Status(flag == 1 ? on : off);
+  }
+
   void Paging();
   void HelpHandOver();
   // Keys of step 18; true when the loop ends.
@@ -274,12 +283,7 @@ bool Loop::OwnKey(const std::string& key) {
         p.SafePalette(8, b.PALHI);
       }
       break;
-    case '-':
-      p.Tone(300, b.SNDLEN);
-      p.Tone(500, b.SNDLEN);
-      b.SNDLEN = 1 - b.SNDLEN;
-      Status(b.SNDLEN == 1 ? "   AUDIO ON " : "   AUDIO OFF");
-      break;
+    case '-': Switch(b.SNDLEN, 300, 500, "   AUDIO ON ", "   AUDIO OFF"); break;
     case ')':
       if (b.SCRMODE > 2) {
         b.PALBG = std::fmod(b.PALBG + 1, e.NCOLS);
@@ -288,10 +292,7 @@ bool Loop::OwnKey(const std::string& key) {
       break;
     case '#':
       if (!b.LAYERNAME.empty()) {
-        p.Tone(350, b.SNDLEN);
-        p.Tone(530, b.SNDLEN);
-        b.LAYERSON = 1 - b.LAYERSON;
-        Status(b.LAYERSON == 1 ? "  LAYERS ON " : "  LAYERS OFF");
+        Switch(b.LAYERSON, 350, 530, "  LAYERS ON ", "  LAYERS OFF");
       }
       break;
     case '/':
