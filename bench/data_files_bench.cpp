@@ -8,22 +8,13 @@
 
 #include "editor/editor.h"
 #include "platform/machine.h"
+#include "support/scripted_backend.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kPoints = 32000;
-
-// Nothing waits in these runs; the clock only has to exist.
-class StillBackend : public ds::platform::Backend {
- public:
-  void Idle(ds::platform::Machine&) override {}
-  void Poll(ds::platform::Machine&) override {}
-  std::uint64_t Ticks() override { return 0; }
-  void Elapse(double) override {}
-  bool headless() const override { return true; }
-};
 
 struct Bench {
   Bench() {
@@ -32,7 +23,7 @@ struct Bench {
     ds::platform::Settings st;
     st.drives['C'] = root;
     machine = std::make_unique<ds::platform::Machine>(st);
-    machine->SetBackend(std::make_unique<StillBackend>());
+    machine->SetBackend(std::make_unique<ds::test::StillBackend>());
     b.BRK = ds::kBrk;
     b.MAXPTS = kPoints + 8;
     b.SCRW = 528, b.SCRH = 350;

@@ -8,23 +8,15 @@
 #include "panel/draw_pass.h"
 #include "panel/panel.h"
 #include "platform/machine.h"
+#include "support/scripted_backend.h"
 
 namespace {
-
-class QuietBackend : public ds::platform::Backend {
- public:
-  void Idle(ds::platform::Machine&) override {}
-  void Poll(ds::platform::Machine&) override {}
-  std::uint64_t Ticks() override { return 0; }
-  void Elapse(double) override {}
-  bool headless() const override { return true; }
-};
 
 constexpr int kPoints = 32000;
 
 void BM_FullRedraw(benchmark::State& state) {
   ds::platform::Machine machine{ds::platform::Settings{}};
-  machine.SetBackend(std::make_unique<QuietBackend>());
+  machine.SetBackend(std::make_unique<ds::test::StillBackend>());
   machine.screen().SetMode(9);
   ds::SharedBlock b;
   b.BRK = ds::kBrk;

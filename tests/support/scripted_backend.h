@@ -46,6 +46,16 @@ class ScriptedBackend : public platform::Backend {
   }
 };
 
+// Nothing is typed and no time passes: for runs that never wait and only need a machine.
+class StillBackend : public platform::Backend {
+ public:
+  void Idle(platform::Machine&) override {}
+  void Poll(platform::Machine&) override {}
+  std::uint64_t Ticks() override { return 0; }
+  void Elapse(double) override {}
+  bool headless() const override { return true; }
+};
+
 // Gives the machine a new backend of type B and returns it; the machine owns it.
 template <class B, class... Args>
 B* Install(platform::Machine& m, Args&&... args) {
