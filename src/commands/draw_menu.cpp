@@ -184,10 +184,13 @@ void Editor::Retry() {
     m.screen().PSet(b.SX[last - 1], b.SY[last - 1], rt::CInt(b.PEN));
   }
   b.IU = static_cast<Integer>(last);
+  // The remembered range keeps pointing at the same entries.
+  if (b.IU <= b.LASTSTART) b.LASTSTART -= 1;
+  if (b.IU <= b.LASTEND) b.LASTEND -= 1;
   // The last entry goes, and a break it leaves at the end of the list with it.
   b.M -= 1;
+  b.IU = 0;
   if (b.M >= 1 && b.X[static_cast<int>(b.M)] >= b.BRK) b.M -= 1;
-  b.IU = static_cast<Integer>(std::min<Single>(b.IU, b.M));
   b.M0 = b.M;
   const int k = static_cast<int>(b.M);
   b.XCUR = b.X[k];
@@ -402,6 +405,8 @@ void Editor::ApplySelection(Single c, Single t, bool at_end) {
         b.SY[k + n] = b.SY[k];
       }
       b.M += static_cast<Single>(n);
+      if (iu <= b.LASTSTART) b.LASTSTART += static_cast<Single>(n);
+      if (iu <= b.LASTEND) b.LASTEND += static_cast<Single>(n);
       // The line is cut at IU and goes on from the same point in the new pen.
       const int rec = iu + n - 1;
       b.X[rec] = rec_x;
