@@ -17,7 +17,7 @@ constexpr std::size_t kModeTwoBytes = 16384;
 constexpr std::size_t kBufferBytes = 65530;  // what a block-image file holds
 constexpr std::size_t kLargeBuffer = 32767;  // indices 0..32766 while a picture is made
 constexpr std::size_t kCutBuffer = 3;        // indices 0..2 otherwise (PICOPT = 1)
-constexpr std::size_t kCutList = 2;          // the point list while the buffers are large
+constexpr std::size_t kCutList = 3;          // indices 0..2: the point list meanwhile
 constexpr int kLowerTop = 176;               // mode 9: first row of the ".PI2" half
 
 // The runtime's integer array as bytes, low byte first.

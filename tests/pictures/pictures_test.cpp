@@ -222,6 +222,36 @@ TEST_P(BufferSwap, FailedPictureFileGivesTheDrawingBack) {
 INSTANTIATE_TEST_SUITE_P(SaveAndLoad, BufferSwap, ::testing::Bool(),
                          [](const auto& p) { return p.param ? "Load" : "Save"; });
 
+struct SwapCase {
+  int mode;
+  std::size_t picbuf2;  // elements of PICBUF2 while the buffers are large
+};
+
+class SwapState : public Pictures, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(SwapState, ListIsCutAndBuffersMadeLargeWhileThePictureRuns) {
+  Init(GetParam().mode, 1);
+  SetDrawing();
+  b.NEXTMENU = 0;
+  std::vector<std::size_t> sizes;
+  Single m = -1, nextmenu = -1;
+  editor->WithPictureBuffers([&] {
+    sizes = {b.X.size(), b.Y.size(), b.SX.size(), b.SY.size(), b.PICBUF1.size(), b.PICBUF2.size()};
+    m = b.M;
+    nextmenu = b.NEXTMENU;
+  });
+  const std::vector<std::size_t> want = {3, 3, 3, 3, 32767, GetParam().picbuf2};
+  EXPECT_EQ(sizes, want);
+  EXPECT_EQ(m, 0);
+  EXPECT_EQ(nextmenu, 4);
+  EXPECT_EQ(b.SAVEFILE, "SCRATCH.DAT");
+  ExpectDrawingKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SwapState,
+                         ::testing::Values(SwapCase{9, 32767}, SwapCase{8, 3}, SwapCase{10, 3}),
+                         [](const auto& p) { return "Mode" + std::to_string(p.param.mode); });
+
 struct BorderCase {
   const char* answer;
   bool frame_kept;
