@@ -26,7 +26,7 @@ void Editor::ShowCount() {
 }
 
 void Editor::DrawDrawing() {
-  ds::DrawFrame(panel, GRIDDX, GRIDDY);
+  ds::DrawFrame(panel, GRIDCX, GRIDCY);
   drawing.DRFROM = 0;
   drawing.DRTO = 0;
   drawing.DRAWMODE = 1;
@@ -314,8 +314,8 @@ void Editor::Grid() {
   if (!interval("Y=         ", b.GRIDNY, b.YMAX - b.YMIN, b.SCRH, sy)) return;
   b.GRIDNX = sx;
   b.GRIDNY = sy;
-  GRIDDY = (b.YMAX - b.YMIN) / b.GRIDNY;
-  GRIDDX = (b.XMAX - b.XMIN) / b.GRIDNX;
+  GRIDCY = (b.YMAX - b.YMIN) / b.GRIDNY;
+  GRIDCX = (b.XMAX - b.XMIN) / b.GRIDNX;
   b.GRIDON = 1;
   b.TEMPCOL = 1;
   SetupPlotScale();
@@ -324,7 +324,7 @@ void Editor::Grid() {
     b.NEXTMENU = 0;
     return;
   }
-  ds::DrawFrame(panel, GRIDDX, GRIDDY);
+  ds::DrawFrame(panel, GRIDCX, GRIDCY);
 }
 
 void Editor::Select() {

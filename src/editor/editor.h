@@ -299,7 +299,7 @@ class Editor {
   Single STMT = 0;
   Single SHOWAGAIN = 0;           // 1: the section tail shows the section again without a redraw
   Integer LSTYLE = -1;            // the current screen line style
-  Single GRIDDX = 0, GRIDDY = 0;  // grid spacing in user units
+  Single GRIDCX = 0, GRIDCY = 0;  // grid intervals across the window in x and y
 
  private:
   // The orderly end travels as this, so no operation continues after it.

@@ -107,8 +107,8 @@ void Editor::CommonInit() {
   // The error trap is the catch of Guarded around every operation: nothing to install.
   DetectMouse();
   if (b.GRIDNX != 0 && b.GRIDNY != 0) {
-    GRIDDY = (b.YMAX - b.YMIN) / b.GRIDNY;
-    GRIDDX = (b.XMAX - b.XMIN) / b.GRIDNX;
+    GRIDCY = (b.YMAX - b.YMIN) / b.GRIDNY;
+    GRIDCX = (b.XMAX - b.XMIN) / b.GRIDNX;
   }
 }
 
@@ -183,6 +183,6 @@ void Editor::Redraw() {
   DrawDrawing();
 }
 
-void Editor::DrawFrame() { ds::DrawFrame(panel, GRIDDX, GRIDDY); }
+void Editor::DrawFrame() { ds::DrawFrame(panel, GRIDCX, GRIDCY); }
 
 }  // namespace ds
