@@ -1,5 +1,7 @@
 // The file commands of the I/O and MISC menus: READ, the WRITE sequence, FREEZE, RESTORE
 // and END PGM, each behind its confirmation on the command's own row.
+#include <array>
+
 #include "editor/editor.h"
 #include "output/file_dialogue.h"
 #include "platform/runtime.h"
@@ -20,6 +22,13 @@ bool Editor::Confirm(int row) {
 }
 
 void Editor::IoRead() {
+  if (!b.LAYERNAME.empty()) {
+    // A READ without append ends the layered drawing: the user is told before being asked.
+    static const std::array<std::string, 5> kWarning{
+        " WARNING:     ", " Reading data ", " (w/o append) ", " turns layers ", " off.       "};
+    ShowLines(19, 67, kWarning);
+    m.Sound(800, 0.25 * platform::kTicksPerSecond);  // the runtime's BEEP
+  }
   if (!Confirm(5)) return;
   APPENDREAD = 0;
   ReadDialogue();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/headless_run.h"
 
@@ -68,6 +69,36 @@ TEST(FileCommands, IoReadReplacesTheDrawingAndARefusalShowsTheMenuAgain) {
   EXPECT_FLOAT_EQ(b["XMAX"].get<float>(), 20.0f);
   EXPECT_FLOAT_EQ(b["FRAMEW"].get<float>(), 16.0f);
   EXPECT_EQ(r.At("read", 1, 68, 11), "MENU4 (I/O)");
+}
+
+TEST(FileCommands, IoReadWarnsOfTheLayersBeforeItsQuestion) {
+  struct Case {
+    std::string layername;
+    bool warned;
+  };
+  const std::array<std::string, 5> warning{" WARNING:     ", " Reading data ", " (w/o append) ",
+                                           " turns layers ", " off.       "};
+  for (const Case& c : {Case{"LAYER1", true}, Case{"", false}}) {
+    SCOPED_TRACE("LAYERNAME '" + c.layername + "'");
+    const RunResult r = RunMain(ThreePoints(2, {{"LAYERNAME", c.layername}}),
+                                "key R\nsnap asked\ntype N\nkey Enter\n");
+    ASSERT_TRUE(r.Has("asked")) << r.stderr_text;
+    EXPECT_EQ(r.At("asked", 5, 69, 12), " SURE?      ");
+    for (int k = 0; k < 5; ++k) {
+      const std::string& line = warning[static_cast<std::size_t>(k)];
+      const std::string shown = r.At("asked", 19 + k, 67, static_cast<int>(line.size()));
+      if (c.warned)
+        EXPECT_EQ(shown, line);
+      else
+        EXPECT_NE(shown, line);
+    }
+    // The beep comes before the confirmation's two tones.
+    const std::vector<std::string> tones = r.Tones("asked");
+    ASSERT_GE(tones.size(), 2u);
+    const std::string before = tones.size() >= 3 ? tones[tones.size() - 3] : "";
+    EXPECT_EQ(before.find(" 800 ") != std::string::npos, c.warned) << before;
+    EXPECT_NE(tones[tones.size() - 2].find(" 700 "), std::string::npos);
+  }
 }
 
 TEST(FileCommands, IoReadOfAMissingFileKeepsTheDrawing) {
