@@ -519,11 +519,16 @@ void Loop::Run() {
       } else if (e.MOUSEHID == 1 || e.MOUSEON != 1 || (e.MX == b.IX && e.MY == b.IY)) {
         idle = true;
       } else {
-        const bool on_point =
-            b.IU > 0 && At(b.IU) < b.SX.size() && b.SX[At(b.IU)] == e.MX && b.SY[At(b.IU)] == e.MY;
+        const bool on_point = b.IU > 0 && At(b.IU) < b.SX.size() && At(b.IU) < b.X.size() &&
+                              b.SX[At(b.IU)] == e.MX && b.SY[At(b.IU)] == e.MY;
         b.IX = e.MX;
         b.IY = e.MY;
-        if (!on_point) {
+        if (on_point) {
+          // The exact stored point: a position kept from after the cursor left it would
+          // take the cursor back there, away from the pointer, and chase it for ever.
+          b.XCUR = b.X[At(b.IU)];
+          b.YCUR = b.Y[At(b.IU)];
+        } else {
           b.XCUR = b.IX / b.SCALEX + b.XMIN;
           b.YCUR = (b.SCRH - b.IY) / b.SCALEY + b.YMIN;
         }

@@ -326,6 +326,32 @@ TEST(CursorMouseRun, ModeTwoFollowsThePointer) {
   }
 }
 
+TEST(CursorMouseRun, ModeTwoBackOnTheFoundPointTakesItsExactPosition) {
+  // Point 2 at (5, 3.75) lies at pixel (263, 174); (3, 3) is off every point.
+  const RunResult r =
+      RunMain(Resumed({{7, 2}, {5, 3.75f}}, {{"PTRMODE", 2}, {"XCUR", 3}, {"YCUR", 3}}),
+              "mouse 263 174 0\nsnap on\nmouse 100 100 0\nsnap off\n"
+              "mouse 263 174 0\nsnap back\n");
+  struct Expect {
+    const char* snap;
+    float xcur, ycur;
+    int ix, iy;
+  };
+  const std::vector<Expect> cases{{"on", 5, 3.75f, 263, 174},
+                                  {"off", 100 / 52.6f, (348 - 100) / 46.4f, 100, 100},
+                                  {"back", 5, 3.75f, 263, 174}};
+  for (const Expect& c : cases) {
+    SCOPED_TRACE(c.snap);
+    ASSERT_TRUE(r.Has(c.snap)) << r.stderr_text;
+    const json b = r.Block(c.snap);
+    EXPECT_EQ(I(b, "IU"), 2);
+    EXPECT_FLOAT_EQ(F(b, "XCUR"), c.xcur);
+    EXPECT_FLOAT_EQ(F(b, "YCUR"), c.ycur);
+    EXPECT_EQ(I(b, "IX"), c.ix);
+    EXPECT_EQ(I(b, "IY"), c.iy);
+  }
+}
+
 TEST(CursorMouseRun, AtKeyCyclesThePointingModes) {
   // Mode 0 ignores the mouse; "@" goes to 1 (motion moves), 2 (the pointer leads), 0 again.
   const RunResult r = RunMain(Resumed(),
