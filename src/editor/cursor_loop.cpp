@@ -186,9 +186,17 @@ struct Loop {
   bool ArcKey(const std::string& key);
   void Extended(const std::string& key);
   void AwaitButtonUp();
+  // The readout at rows 12 and 13: whatever moves the cursor to a point shows it, so the
+  // panel never lists a point under coordinates from before.
+  void ShowPosition();
   void End();
   void Run();
 };
+
+void Loop::ShowPosition() {
+  p.PrintAt(12, 69, rt::FormatUsing("#######.####", b.XCUR));
+  p.PrintAt(13, 69, rt::FormatUsing("#######.####", b.YCUR));
+}
 
 void Loop::Paging() {
   if (e.PAGEROW > 13 || e.PAGEIDX > 0) {
@@ -210,6 +218,7 @@ void Loop::Paging() {
     b.IU = static_cast<Integer>(i);
     b.XCUR = b.X[At(i)];
     b.YCUR = b.Y[At(i)];
+    ShowPosition();
     found = true;
     break;
   }
@@ -270,6 +279,7 @@ bool Loop::OwnKey(const std::string& key) {
       b.CMD = "";
       b.NEXTMENU = 0;
       e.PointLookup();
+      ShowPosition();
       break;
     case '=':
       b.PALFG = std::fmod(b.PALFG + 1, e.NCOLS);
@@ -474,8 +484,7 @@ void Loop::Run() {
         e.PointLookup();
       }
       e.DrawCursor();
-      p.PrintAt(12, 69, rt::FormatUsing("#######.####", b.XCUR));
-      p.PrintAt(13, 69, rt::FormatUsing("#######.####", b.YCUR));
+      ShowPosition();
       step = Step::kPoll;
     }
 
