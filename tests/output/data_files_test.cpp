@@ -87,8 +87,8 @@ TEST_F(DataFilesTest, AppendKeepsLimitsAndAddsAfterTheOldPoints) {
   EXPECT_EQ(b.LASTEND, 5);
 }
 
-// Files around the capacity margin: the fast phase stops MAXPTS - 3 short, and whatever
-// the length the drawing comes back whole or cut at MAXPTS, never with the limits as points.
+// Files around the capacity: whatever the length the drawing comes back whole or cut at
+// MAXPTS, never with the limits as points.
 TEST_F(DataFilesTest, LengthsAroundTheCapacity) {
   struct Case {
     int points;
@@ -112,7 +112,7 @@ TEST_F(DataFilesTest, LengthsAroundTheCapacity) {
       ASSERT_EQ(b.X[static_cast<std::size_t>(i)], static_cast<float>(i)) << i;
       ASSERT_EQ(b.Y[static_cast<std::size_t>(i)], static_cast<float>(-i)) << i;
     }
-    // The text phase meets the end line only while there is room for one more point.
+    // The end line is met only while there is room for one more point.
     const bool limits = c.points <= 59;
     EXPECT_EQ(b.XMAX, limits ? 100 : 10);
     EXPECT_EQ(b.YMAX, limits ? 200 : 7.5f);
@@ -227,6 +227,33 @@ TEST_F(DataFilesTest, AHugeFileIsReadWithoutHoldingIt) {
   EXPECT_EQ(code, 0) << "1: misread, 2: grew with the file";
 }
 
+// The fixture files that also seed the point reader's fuzz target.
+TEST_F(DataFilesTest, FixtureFilesReadAsTheySay) {
+  using Points = std::vector<std::pair<float, float>>;
+  struct Case {
+    const char* file;
+    Points points;
+    float xmax, framew;
+  };
+  const std::vector<Case> cases{
+      {"written.dat", {{2.5f, -1}, {0.1f, 3.14159f}, {kBrk, kBrk}, {1234567, 1e-8f}}, 20, 16},
+      {"frozen.dat", {{1, 2}}, 10, 4},
+      {"no_end.dat", {{1, 2}, {3, 4}, {5, 6}, {0, 0}}, 55, 4},
+      {"odd.dat", {{1, 0}, {2, 3}}, 9, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::copy_file(fs::path(DS_SOURCE_DIR) / "tests/fuzz/point_seeds" / c.file, root / "c" / "F.DAT",
+                  fs::copy_options::overwrite_existing);
+    SetPoints(kDrawing);
+    b.XMAX = 55, b.FRAMEW = 4;
+    editor->ReadDataFile("C:F.DAT", {});
+    EXPECT_EQ(this->Points(), c.points);
+    EXPECT_EQ(b.XMAX, c.xmax);
+    EXPECT_EQ(b.FRAMEW, c.framew);
+  }
+}
+
 TEST_F(DataFilesTest, RestoreStepsBackThroughTheSnapshotsAndWraps) {
   for (int n = 1; n <= 3; ++n) {
     SetPoints({{static_cast<float>(n), 0}});
@@ -266,11 +293,15 @@ TEST_F(DataFilesTest, AFailedReadLeavesTheDrawingAsItWas) {
   };
   WriteHost(root / "c" / "EMPTY.DAT", "");
   std::string cut;
-  // Long enough for the text phase, which then finds no limits after the end line.
+  // An end line with no limits after it.
   for (int i = 0; i < 58; ++i) cut += " 7, 7\r\n";
   cut += "END,END\r\n";
   WriteHost(root / "c" / "CUT.DAT", cut);
-  for (const Case& c : {Case{"NONE.DAT", 53}, Case{"EMPTY.DAT", 62}, Case{"CUT.DAT", 62}}) {
+  WriteHost(root / "c" / "BLANK.DAT", "  \r\n\r\n");
+  WriteHost(root / "c" / "ENDONLY.DAT", "END,END\r\n");
+  WriteHost(root / "c" / "HALF.DAT", " 1, 2\r\nEND,END\r\n 0  9 \r\n");
+  for (const Case& c : {Case{"NONE.DAT", 53}, Case{"EMPTY.DAT", 62}, Case{"BLANK.DAT", 62},
+                        Case{"CUT.DAT", 62}, Case{"ENDONLY.DAT", 62}, Case{"HALF.DAT", 62}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ErrorOf([&] { editor->ReadDataFile("C:" + c.name, {}); }), c.error);
     EXPECT_EQ(Points(), kDrawing);
