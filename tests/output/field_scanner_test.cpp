@@ -23,6 +23,13 @@ struct ScanCase {
   Fields fields;
 };
 
+void ExpectScans(const std::vector<ScanCase>& cases) {
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ScanFields(c.bytes, c.mode), c.fields);
+  }
+}
+
 TEST(FieldScanner, SplitsAsTheFilesAreWritten) {
   const std::vector<ScanCase> cases{
       {"point line", " 2.5,-1\r\n", Mode::kNumbers, {"2.5", "-1"}},
@@ -34,10 +41,7 @@ TEST(FieldScanner, SplitsAsTheFilesAreWritten) {
       {"nothing", "", Mode::kNumbers, {}},
       {"only blanks and line ends", "  \r\n\r\n \n", Mode::kNumbers, {}},
   };
-  for (const ScanCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ScanFields(c.bytes, c.mode), c.fields);
-  }
+  ExpectScans(cases);
 }
 
 TEST(FieldScanner, EmptyLinesSeparateOtherEmptyFieldsStay) {
@@ -54,10 +58,7 @@ TEST(FieldScanner, EmptyLinesSeparateOtherEmptyFieldsStay) {
       {"comma at the line end", "1,\r\n2", Mode::kNumbers, {"1", "2"}},
       {"comma first", ",1", Mode::kNumbers, {"", "1"}},
   };
-  for (const ScanCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ScanFields(c.bytes, c.mode), c.fields);
-  }
+  ExpectScans(cases);
 }
 
 TEST(FieldScanner, TextFieldsKeepBlanksAndQuotes) {
@@ -70,10 +71,7 @@ TEST(FieldScanner, TextFieldsKeepBlanksAndQuotes) {
       {"quotes are characters in numbers", "\"5\"", Mode::kNumbers, {"\"5\""}},
       {"blank ends a number field", "1 2", Mode::kNumbers, {"1", "2"}},
   };
-  for (const ScanCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ScanFields(c.bytes, c.mode), c.fields);
-  }
+  ExpectScans(cases);
 }
 
 TEST(FieldScanner, EndMarkAndLongFields) {
