@@ -94,8 +94,10 @@ TEST_F(DialogueTest, ReadOnAnEmptyDriveIsTheNotFoundMessageWithoutAName) {
 TEST_F(DialogueTest, NotFoundIsShownOnACleanScreen) {
   PutFile("OTHER.DAT", 1);
   SetPoints({{1, 1}});
-  Keys("N\rxNOPE\r");
-  EXPECT_TRUE(editor->Guarded([&] { editor->ReadDialogue(); }));
+  b.SCRMODE = 9;
+  editor->panel.ScreenSetup();
+  Keys("Y\rN\rxNOPE\r");
+  EXPECT_TRUE(editor->Guarded([&] { editor->IoRead(); }));
   bool shown = false;
   for (const std::vector<std::string>& rows : backend->screens) {
     bool has = false;
