@@ -29,6 +29,8 @@ constexpr std::array kCommands{
 
 }  // namespace
 
+std::span<const CommandRow> CommandRows() { return kCommands; }
+
 const CommandRow* FindCommand(Section s, char letter) {
   for (const CommandRow& row : kCommands)
     if (row.section == s && row.letter == letter) return &row;

@@ -46,6 +46,7 @@ struct CommandRow {
   void (Editor::*run)();
 };
 const CommandRow* FindCommand(Section s, char letter);
+std::span<const CommandRow> CommandRows();  // every row, in the table's order
 
 class Editor {
  public:

@@ -205,7 +205,7 @@ TEST_F(Dialogue, AnotherCopyOfOneBufferResendsItWithoutANewPass) {
   Pass();
   // A new pass would see the changed point.
   b.X[3] = 33;
-  backend->keys = {"N", "\r", "Y", "\r", "N", "\r", "N", "\r"};
+  backend->Type("N\rY\rN\rN\r");
   editor->PlotDialogue();
   const std::string sent = Printed();
   const std::size_t half = sent.size() / 2;
@@ -222,7 +222,7 @@ TEST_F(Dialogue, AnotherCopyOfACutShortPlotBuildsItAgain) {
   for (int k = 0; k < 60; ++k)
     Add(static_cast<Single>(k + 5), static_cast<Single>(k % 2 ? 60 : 10));
   Pass();
-  backend->keys = {"N", "\r", "Y", "\r", "N", "\r", "N", "\r"};
+  backend->Type("N\rY\rN\rN\r");
   editor->PlotDialogue();
   const std::string sent = Printed();
   const std::size_t half = sent.size() / 2;
@@ -234,7 +234,7 @@ TEST_F(Dialogue, AnotherCopyOfACutShortPlotBuildsItAgain) {
 TEST_F(Dialogue, EmptyFramePenIsAskedAgain) {
   FivePoints();
   Pass();
-  backend->keys = {"Y", "\r", "\r", "4", "\r", "N", "\r"};
+  backend->Type("Y\r\r4\rN\r");
   editor->PlotDialogue();
   EXPECT_NE(Printed().find("SP4;PU0,0;"), std::string::npos);
   EXPECT_EQ(editor->plotter.FRAMEPEN, "4");
