@@ -130,8 +130,8 @@ void Editor::PreviewArc(int colour) {
   const Single pixels =
       asp <= 1 ? draw.RADIUS * b.PUNITX / b.PPIXX : draw.RADIUS * b.PUNITY / b.PPIXY;
   const int radius = rt::CInt(rt::Int(pixels + 0.5f));
-  const int cx = rt::CInt((circle.XREF - b.XMIN) * b.SCALEX);
-  const int cy = rt::CInt(b.SCRH - (circle.YREF - b.YMIN) * b.SCALEY);
+  const int cx = rt::CInt(ScreenX(b, circle.XREF));
+  const int cy = rt::CInt(ScreenY(b, circle.YREF));
   // The end may lie half a turn beyond a full circle, which the primitive refuses; the same
   // direction one turn back draws the same arc.
   const Single turn = 2 * b.PI;

@@ -48,8 +48,6 @@ struct Loop {
 
   explicit Loop(Editor& editor) : e(editor), b(editor.b), p(editor.panel), m(editor.m) {}
 
-  Single ScreenX(Single x) const { return (x - b.XMIN) * b.SCALEX; }
-  Single ScreenY(Single y) const { return b.SCRH - (y - b.YMIN) * b.SCALEY; }
   bool Inside(Single sx, Single sy) const {
     return b.CLIPL < sx && sx < b.CLIPR && b.CLIPT < sy && sy < b.CLIPB;
   }
@@ -402,8 +400,8 @@ void Loop::Run() {
   e.cursor.NFGCOLS = Mono() ? 3 : 16;
   p.PrintAt(12, 67, "X=");
   p.PrintAt(13, 67, "Y=");
-  b.IX = ToPixel(ScreenX(b.XCUR));
-  b.IY = ToPixel(ScreenY(b.YCUR));
+  b.IX = ToPixel(ScreenX(b, b.XCUR));
+  b.IY = ToPixel(ScreenY(b, b.YCUR));
   if (e.cursor.MOUSEON == 1 && !e.cursor.mouse_ready) MouseSetup();
   if (b.PTRMODE == 1) MouseUnits();
   if (b.PTRMODE == 2) ShowMouse();
@@ -423,8 +421,8 @@ void Loop::Run() {
     if (step == Step::kMove) {
       b.XCUR += b.MOVEX;
       b.YCUR -= b.MOVEY;
-      Single sx = ScreenX(b.XCUR);
-      Single sy = ScreenY(b.YCUR);
+      Single sx = ScreenX(b, b.XCUR);
+      Single sy = ScreenY(b, b.YCUR);
       if (!Inside(sx, sy) && ++edge_tries < kEdgeTriesMax) {
         const bool pending = b.MOVEX != 0 || b.MOVEY != 0;
         if (pending && b.PTRMODE != 1) {
@@ -446,8 +444,8 @@ void Loop::Run() {
         }
         if (b.PTRMODE == 1) continue;
         if (b.PTRMODE == 2) {
-          sx = ScreenX(b.XCUR);
-          sy = ScreenY(b.YCUR);
+          sx = ScreenX(b, b.XCUR);
+          sy = ScreenY(b, b.YCUR);
         } else {
           // Held keys typed ahead against the edge are swallowed with the next other read.
           std::string k;
@@ -637,8 +635,8 @@ void Editor::NearestPoint() {
   const auto at = static_cast<std::size_t>(b.IU);
   b.XCUR = b.X[at];
   b.YCUR = b.Y[at];
-  const Single sx = loop.ScreenX(b.XCUR);
-  const Single sy = loop.ScreenY(b.YCUR);
+  const Single sx = ScreenX(b, b.XCUR);
+  const Single sy = ScreenY(b, b.YCUR);
   panel.LineClear(14, 18, 67);
   cursor.LISTROW = 14;
   cursor.LISTCOL = 70;
