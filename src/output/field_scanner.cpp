@@ -7,6 +7,12 @@ namespace {
 constexpr char kEndMark = 0x1A;
 constexpr std::size_t kFieldMax = 255;
 
+bool EndsField(char byte) { return byte == ',' || byte == '\r' || byte == '\n'; }
+
+void DropTrailingBlanks(std::string& field) {
+  while (!field.empty() && field.back() == ' ') field.pop_back();
+}
+
 }  // namespace
 
 bool FieldScanner::Complete(State next) {
@@ -58,31 +64,19 @@ bool FieldScanner::Push(char byte) {
       return false;
     case State::kAfterQuote:
       if (byte == kEndMark) return Complete(State::kEnded);
-      if (byte == ',') return Complete(State::kBetween);
-      if (byte == '\r') return Complete(State::kBetween);
-      if (byte == '\n') return Complete(State::kBetween);
-      return false;
+      return EndsField(byte) ? Complete(State::kBetween) : false;
     case State::kField: break;
   }
 
-  const bool blank_ends = mode_ == Mode::kNumbers;
-  if (mode_ == Mode::kTexts && (byte == ',' || byte == '\r' || byte == '\n' || byte == kEndMark)) {
-    while (!cur_.empty() && cur_.back() == ' ') cur_.pop_back();
+  const bool texts = mode_ == Mode::kTexts;
+  if (byte == kEndMark || EndsField(byte)) {
+    if (texts) DropTrailingBlanks(cur_);
+    return Complete(byte == kEndMark ? State::kEnded : State::kBetween);
   }
-  switch (byte) {
-    case kEndMark: return Complete(State::kEnded);
-    case ',': return Complete(State::kBetween);
-    case '\r': return Complete(State::kBetween);
-    case '\n': return Complete(State::kBetween);
-    case ' ':
-      if (blank_ends) return Complete(State::kAfterBlanks);
-      break;
-    default: break;
-  }
+  if (byte == ' ' && !texts) return Complete(State::kAfterBlanks);
   if (cur_.size() >= kFieldMax) {
     // A field is at most 255 characters long; the next one begins with this byte.
-    if (mode_ == Mode::kTexts)
-      while (!cur_.empty() && cur_.back() == ' ') cur_.pop_back();
+    if (texts) DropTrailingBlanks(cur_);
     Complete(State::kBetween);
     Between(byte);
     return true;
@@ -95,8 +89,7 @@ bool FieldScanner::Finish() {
   const State was = state_;
   state_ = State::kEnded;
   if (was != State::kField && was != State::kQuoted && was != State::kAfterQuote) return false;
-  if (mode_ == Mode::kTexts && was == State::kField)
-    while (!cur_.empty() && cur_.back() == ' ') cur_.pop_back();
+  if (mode_ == Mode::kTexts && was == State::kField) DropTrailingBlanks(cur_);
   return Complete(State::kEnded);
 }
 
