@@ -9,21 +9,13 @@
 #include <string>
 
 #include "bender/bender.h"
+#include "built_ins.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "shared/block_file.h"
 #include "shared/block_json.h"
 #include "shared/program_chain.h"
 #include "shared/program_registry.h"
-#ifdef DS_HAVE_MAIN
-#include "editor/main_program.h"
-#endif
-#ifdef DS_HAVE_FAIRE
-#include "faire/faire.h"
-#endif
-#ifdef DS_HAVE_TRACER
-#include "tracer/tracer.h"
-#endif
 
 namespace {
 
@@ -31,21 +23,6 @@ std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return s;
-}
-
-ds::ProgramRegistry BuiltIns() {
-  ds::ProgramRegistry r;
-  r.Register("BENDER", ds::bender::RunBender);
-#ifdef DS_HAVE_MAIN
-  r.Register("MAIN", ds::RunMain);
-#endif
-#ifdef DS_HAVE_FAIRE
-  r.Register("FAIRE", ds::RunFaire);
-#endif
-#ifdef DS_HAVE_TRACER
-  r.Register("TRACER", ds::RunTracer);
-#endif
-  return r;
 }
 
 }  // namespace
@@ -86,7 +63,7 @@ int main(int argc, char** argv) {
 
   int code = 0;
   try {
-    ds::ChainEnd end = ds::RunChain(*machine, block, BuiltIns(), name);
+    ds::ChainEnd end = ds::RunChain(*machine, block, ds::BuiltInPrograms(), name);
     code = end.exit_code;
     if (!end.power_off && machine->backend().headless()) machine->Dump("final");
   } catch (const ds::RunError& e) {
