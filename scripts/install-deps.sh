@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libtomlplusplus-dev libcli11-dev
   console-setup-linux
   xvfb xauth xdotool x11-utils openbox hp2xx util-linux python3
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do
