@@ -55,8 +55,8 @@ int InheritedDepth() {
   return static_cast<int>(depth);
 }
 
-// The executable of this process by file identity: a link, a copy under another name or
-// a second hard link of it is still this system, never an outside program.
+// The executable of this process by file identity: a symbolic or hard link to it, under
+// any name, is still this system, never an outside program.
 struct FileId {
   dev_t dev = 0;
   ino_t ino = 0;
