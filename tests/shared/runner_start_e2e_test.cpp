@@ -98,6 +98,27 @@ TEST_F(RunnerStart, EveryNameWithoutAProgramEndsAtOnceWithError53) {
   }
 }
 
+TEST_F(RunnerStart, ANameWithoutAProgramAskedForNextStartsMainInstead) {
+  std::vector<std::string> names = NamesWithoutAProgram();
+  names.push_back("STIPPLE");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    fs::create_symlink(Runner(), dir_ / "path" / name);
+    // An outside program that hands over to the name when it ends.
+    const fs::path next = dir_ / "path" / "NEXTPROG";
+    std::ofstream(next) << "#!/bin/sh\necho " << name << " > \"$DS_NEXT\"\n";
+    fs::permissions(next, fs::perms::owner_all);
+    const ds::test::BoundedResult r =
+        ds::test::RunBounded(Env() + Quote(Runner().string()) + " NEXTPROG", 30);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("cannot start " + name + " (error 53); starting MAIN"),
+              std::string::npos)
+        << r.stderr_text;
+    fs::remove(next);
+  }
+}
+
 TEST_F(RunnerStart, ALoopThroughAnOutsideProgramStopsAtTheNestingLimit) {
   const fs::path log = dir_ / "starts.log";
   // Starts the runner on itself again. It stops by itself far past the limit, so that a
