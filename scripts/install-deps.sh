@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libtomlplusplus-dev libcli11-dev
   console-setup-linux
-  xvfb xauth xdotool hp2xx util-linux python3
+  xvfb xauth xdotool x11-utils openbox hp2xx util-linux python3
   clang-format clang-tidy clang libclang-rt-dev
 )
 missing=()
