@@ -124,7 +124,7 @@ class Link : public PlotFixture {
   std::string PrinterStream() {
     b.PlotText(23) = "P";
     editor->PlotPass();
-    editor->SendPlot();
+    editor->plotter.SendPlot();
     return Printed();
   }
 };
@@ -170,7 +170,7 @@ TEST_P(Flow, LongPlotReachesASmallBufferWithoutLoss) {
   std::optional<Load> load;
   if (k.loaded) load.emplace(120);
   editor->PlotPass();
-  editor->SendPlot();
+  editor->plotter.SendPlot();
   load.reset();
   const nlohmann::json r = vp.Stop();
   ASSERT_TRUE(r.is_object());
@@ -233,7 +233,7 @@ TEST_F(Link, WhatThePenDrewIsWhatTheScreenShows) {
   VirtualPlotter vp(dir, {"--png", png.string()});
   Serial(vp.slave, "CS5000,DS0,RTSCTS");
   editor->PlotPass();
-  editor->SendPlot();
+  editor->plotter.SendPlot();
   ASSERT_TRUE(vp.Stop().is_object());
   const auto pen = platform::ReadPng(png);
   ASSERT_TRUE(pen.has_value());
@@ -261,7 +261,7 @@ TEST_F(Link, SwitchedOffPlotterCostsTimeOutsNotAHang) {
   VirtualPlotter vp(dir, {"--off"});
   Serial(vp.slave, "CS200,DS0,TO100,QUERY");
   editor->PlotPass();
-  editor->SendPlot();  // returns: every line's question timed out and was given up
+  editor->plotter.SendPlot();  // returns: every line's question timed out and was given up
   const nlohmann::json r = vp.Stop();
   EXPECT_EQ(r["received"], 0);
   EXPECT_EQ(r["strokes"].size(), 0u);
@@ -281,8 +281,8 @@ TEST_F(Link, Hp2xxReadsThePlotStreams) {
     Break(3, 4);
     Add(50, 50);
     Add(60, 60);
-    editor->BOXFRAME = 1;
-    editor->FRAMEPEN = "2";
+    editor->plotter.BOXFRAME = 1;
+    editor->plotter.FRAMEPEN = "2";
     const std::string stream = PrinterStream();
     ASSERT_FALSE(stream.empty());
     const auto out = dir / "hp2xx.png";
