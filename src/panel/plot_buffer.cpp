@@ -75,8 +75,14 @@ void PlotBuffer::PlotRecord(Single x, Single y) {
 void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
   if (!plotting()) return;  // the texts would be dropped anyway
   const std::string& prefix = b.PlotText(s == 0 ? plottxt::kPenUp : plottxt::kPenDown);
-  BufferCommand(prefix + rt::Digits(rt::Int(x)) + b.PlotText(plottxt::kCoordSep) +
-                rt::Digits(rt::Int(y)));
+  const std::string& sep = b.PlotText(plottxt::kCoordSep);
+  char xs[rt::kNumberTextMax], ys[rt::kNumberTextMax];
+  const std::string_view xt(xs, rt::DigitsTo(xs, rt::Int(x)));
+  const std::string_view yt(ys, rt::DigitsTo(ys, rt::Int(y)));
+  // One buffer kept for every move: a drawing pass makes tens of thousands of them.
+  command_.clear();
+  command_.append(prefix).append(xt).append(sep).append(yt);
+  BufferCommand(command_);
 }
 
 std::string& PlotBuffer::Line() {
@@ -85,45 +91,53 @@ std::string& PlotBuffer::Line() {
   return b.PLOTBUF[n];
 }
 
-void PlotBuffer::AddLine(std::string text) {
-  b.PLOTBUFN += 1;
-  Line() = std::move(text);
-}
-
-void PlotBuffer::BufferCommand(std::string c) {
+void PlotBuffer::BufferCommand(std::string_view c) {
   if (!plotting()) return;
   const std::string& term = b.PlotText(plottxt::kTerm);
+  // The command as it goes into the buffer: head + body + tail + end.
+  std::string_view head, body = c, tail, end;
   if (!hpgl()) {
-    c = b.PlotText(plottxt::kCmdPrefix) + c + term;
+    head = b.PlotText(plottxt::kCmdPrefix);
+    tail = term;
   } else {
     const std::string& pendown = b.PlotText(plottxt::kPenDown);
     const bool joinable =
         !pendown.empty() && c.starts_with(pendown) && Line().size() + c.size() < kLineLimit;
-    if (joinable && !term.empty() && c.ends_with(term)) c.resize(c.size() - term.size());
+    if (joinable && !term.empty() && c.ends_with(term)) body.remove_suffix(term.size());
     if (joinable) {
       if (RUNOPEN == 0) {
         RUNOPEN = 1;
       } else {
-        c = b.PlotText(plottxt::kCoordSep) + c.substr(pendown.size());
+        head = b.PlotText(plottxt::kCoordSep);
+        body.remove_prefix(pendown.size());
       }
     } else {
       if (RUNOPEN != 0) Line() += term;
       RUNOPEN = 0;
-      c += term + "\r";
+      tail = term;
+      end = "\r";
     }
     JOINOK = joinable ? 1 : 0;
   }
-  std::string& line = Line();
-  if (line.size() + c.size() < kLineLimit) {
-    line += c;
-    return;
+  const std::size_t size = head.size() + body.size() + tail.size() + end.size();
+  std::string* line = &Line();
+  if (line->size() + size >= kLineLimit) {
+    *line += term;
+    *line += '\r';
+    b.PLOTBUFN += 1;
+    line = &Line();
+    line->clear();
+    if (b.PLOTBUFN >= b.PLOTBUFMAX) BUFFULL = 1;
+    RESUMEIDX = POINTIDX;
+    JOINOK = 0;
+    RUNOPEN = 0;
   }
-  line += term + "\r";
-  AddLine(std::move(c));
-  if (b.PLOTBUFN >= b.PLOTBUFMAX) BUFFULL = 1;
-  RESUMEIDX = POINTIDX;
-  JOINOK = 0;
-  RUNOPEN = 0;
+  line->append(head).append(body).append(tail).append(end);
+}
+
+void PlotBuffer::AddLine(std::string text) {
+  b.PLOTBUFN += 1;
+  Line() = std::move(text);
 }
 
 void PlotBuffer::EndPlotPass() {

@@ -50,7 +50,7 @@ class PlotBuffer {
   // A pen-up (s = 0) or pen-down (s = 1) move to plotter position (x, y).
   void PlotMoveDraw(int s, Single x, Single y);
   // Appends one command to PLOTBUF; nothing while SCREENONLY is 1.
-  void BufferCommand(std::string c);
+  void BufferCommand(std::string_view c);
   // The end of every drawing pass: the part's closing texts.
   void EndPlotPass();
   // Every line up to PLOTBUFMAX blank, PLOTBUFN = 0, no pen-down run open: a stale line 0
@@ -63,6 +63,7 @@ class PlotBuffer {
  private:
   std::string& Line();
   void AddLine(std::string text);
+  std::string command_;
 };
 
 }  // namespace ds

@@ -19,6 +19,11 @@ std::string PrintNumber(Single v);
 // NumberText without the blank of its sign column (the panel's " PTS=" count, plotter
 // coordinates). A minus sign stays, so a negative value never prints as a positive one.
 std::string Digits(Single v);
+// The same texts written into out, which must hold kNumberTextMax characters; each returns
+// the end of what it wrote.
+inline constexpr int kNumberTextMax = 16;
+char* NumberTextTo(char* out, Single v);
+char* DigitsTo(char* out, Single v);
 
 // PRINT USING with a picture of '#' and at most one '.', e.g. "####.###": right-aligned,
 // rounded half up, "%" in front when the number does not fit.
