@@ -48,6 +48,20 @@ class Pass {
   Pass(SharedBlock& b, const ToneFn& tone)
       : b_(b), tone_(tone), old_m_(At(b.M)), start_(At(b.ISTART)), read_(start_) {
     for (auto* w : {&px_, &py_, &tx_, &ty_}) w->reserve(kWorkPoints + 1);
+    // The produced part never outgrows the range and its growth (Acceptable bounds it),
+    // so it is reserved once instead of growing point by point.
+    const std::size_t most = old_m_ + 1 - start_ +
+                             static_cast<std::size_t>(std::max<Single>(b.IEND - b.ISTART, 0)) *
+                                 static_cast<std::size_t>(b.KPTS - 2);
+    out_x_.reserve(most);
+    out_y_.reserve(most);
+    // The curve parameter of every sample is the same for each interval. Without two
+    // entries in the range no polyline is smoothed, and KPTS is not bounded by MAXPTS.
+    const Single kpts = b.KPTS;
+    t_.push_back(0);
+    if (b.IEND > b.ISTART) {
+      for (Single j = 1; j <= kpts; j += 1) t_.push_back((j - 1) / (kpts - 1));
+    }
   }
 
   void Run() {
@@ -164,21 +178,29 @@ class Pass {
     ty_[1] = 2 * (py_[2] - py_[1]) - ty_[2];
     ty_[ni] = 2 * (py_[ni] - py_[ni - 1]) - ty_[ni - 1];
 
-    const Single kpts = b_.KPTS;
+    if (last_inner < 1) return;
+    // Each interval gives its samples but the last, which is the next one's first; the
+    // final interval gives it too.
+    const auto per_interval = t_.size() - 2;
+    const std::size_t base = out_x_.size();
+    const std::size_t count = static_cast<std::size_t>(last_inner) * per_interval + 1;
+    out_x_.resize(base + count);
+    out_y_.resize(base + count);
+    Single* ox = out_x_.data() + base;
+    Single* oy = out_y_.data() + base;
+    const Single* ts = t_.data();
     for (long i = 1; i <= last_inner; ++i) {
       const Single by = (ty_[i] - py_[i + 1]) + py_[i];
       const Single ay = ((2 * (py_[i + 1] - py_[i])) - ty_[i]) - ty_[i + 1];
       const Single bx = (tx_[i] - px_[i + 1]) + px_[i];
       const Single ax = ((2 * (px_[i + 1] - px_[i])) - tx_[i]) - tx_[i + 1];
-      const bool last_interval = static_cast<Single>(i) == n - 1;
-      for (Single j = 1, j_last = kpts; j <= j_last; j += 1) {
-        const Single t = (j - 1) / (kpts - 1);
-        const Single x = (px_[i] + (px_[i + 1] - px_[i]) * t) + ((1 - t) * (ax * t + bx)) * t;
-        const Single y = (py_[i] + (py_[i + 1] - py_[i]) * t) + ((1 - t) * (ay * t + by)) * t;
-        if (j != kpts || last_interval) {
-          out_x_.push_back(x);
-          out_y_.push_back(y);
-        }
+      const Single x0 = px_[i], dx = px_[i + 1] - px_[i];
+      const Single y0 = py_[i], dy = py_[i + 1] - py_[i];
+      const std::size_t samples = i == last_inner ? per_interval + 1 : per_interval;
+      for (std::size_t j = 1; j <= samples; ++j) {
+        const Single t = ts[j];
+        *ox++ = (x0 + dx * t) + ((1 - t) * (ax * t + bx)) * t;
+        *oy++ = (y0 + dy * t) + ((1 - t) * (ay * t + by)) * t;
       }
     }
   }
@@ -205,6 +227,7 @@ class Pass {
   std::size_t growth_ = 0;   // points added so far
   std::vector<Single> out_x_, out_y_;
   std::vector<Single> px_, py_, tx_, ty_;
+  std::vector<Single> t_;  // t_[j] for the samples j = 1..KPTS
 };
 
 }  // namespace

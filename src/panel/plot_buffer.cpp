@@ -11,6 +11,7 @@ namespace ds {
 namespace {
 
 constexpr std::size_t kLineLimit = 124;
+constexpr std::size_t kSepMax = 16;  // longer coordinate separators take the string path
 
 // The last character of a number's text: the plotter takes pen and type digits this way.
 std::string LastDigit(Single v) {
@@ -76,19 +77,41 @@ void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
   if (!plotting()) return;  // the texts would be dropped anyway
   const std::string& prefix = b.PlotText(s == 0 ? plottxt::kPenUp : plottxt::kPenDown);
   const std::string& sep = b.PlotText(plottxt::kCoordSep);
-  char xs[rt::kNumberTextMax], ys[rt::kNumberTextMax];
-  const std::string_view xt(xs, rt::DigitsTo(xs, rt::Int(x)));
-  const std::string_view yt(ys, rt::DigitsTo(ys, rt::Int(y)));
-  // One buffer kept for every move: a drawing pass makes tens of thousands of them.
-  command_.clear();
-  command_.append(prefix).append(xt).append(sep).append(yt);
+  if (sep.size() > kSepMax) {
+    BufferCommand(prefix + rt::Digits(rt::Int(x)) + sep + rt::Digits(rt::Int(y)));
+    return;
+  }
+  // sep x sep y in one buffer: a continued run takes all of it, a command all but the
+  // first sep.
+  char text[2 * (kSepMax + rt::kNumberTextMax)];
+  char* end = text;
+  // The separator is a character or two: a loop, not a call to copy them.
+  for (const char c : sep) *end++ = c;
+  char* const coords = end;
+  end = rt::DigitsTo(end, rt::Int(x));
+  for (const char c : sep) *end++ = c;
+  char* const y_text = end;
+  end = rt::DigitsTo(end, rt::Int(y));
+  // A draw that continues an open HPGL run and fits the line goes straight in: what
+  // BufferCommand would make of it is known without building the command.
+  const std::string& term = b.PlotText(plottxt::kTerm);
+  const auto y_size = static_cast<std::size_t>(end - y_text);
+  if (s == 1 && RUNOPEN != 0 && !prefix.empty() && term.size() <= y_size && hpgl()) {
+    std::string& line = Line();
+    const auto whole = prefix.size() + static_cast<std::size_t>(end - coords);
+    if (line.size() + whole < kLineLimit) {
+      std::string_view joined(text, static_cast<std::size_t>(end - text));
+      if (!term.empty() && joined.ends_with(term)) joined.remove_suffix(term.size());
+      if (line.size() + joined.size() < kLineLimit) {
+        line.append(joined);
+        JOINOK = 1;
+        return;
+      }
+    }
+  }
+  // One buffer kept for every other move: a drawing pass makes tens of thousands.
+  command_.assign(prefix).append(coords, end);
   BufferCommand(command_);
-}
-
-std::string& PlotBuffer::Line() {
-  const auto n = static_cast<std::size_t>(b.PLOTBUFN);
-  if (b.PLOTBUF.size() <= n) b.PLOTBUF.resize(n + 1);
-  return b.PLOTBUF[n];
 }
 
 void PlotBuffer::BufferCommand(std::string_view c) {

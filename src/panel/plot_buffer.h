@@ -58,10 +58,14 @@ class PlotBuffer {
   void Clear();
 
   bool plotting() const { return SCREENONLY == 0; }
-  bool hpgl() const { return b.PlotText(plottxt::kPlotLang) == "HPGL"; }
+  bool hpgl() const { return std::string_view(b.PlotText(plottxt::kPlotLang)) == "HPGL"; }
 
  private:
-  std::string& Line();
+  std::string& Line() {
+    const auto n = static_cast<std::size_t>(b.PLOTBUFN);
+    if (b.PLOTBUF.size() <= n) b.PLOTBUF.resize(n + 1);
+    return b.PLOTBUF[n];
+  }
   void AddLine(std::string text);
   std::string command_;
 };

@@ -25,18 +25,22 @@ char* UnsignedTo(char* out, Single v) {
     const char* word = std::isnan(a) ? "NAN" : "INF";
     return std::copy_n(word, 3, out);
   }
-  if (a < 1e7f && a == std::trunc(a))
-    return std::to_chars(out, out + kNumberTextMax, static_cast<std::int32_t>(a)).ptr;
+  if (a < 1e7f) {
+    const auto whole = static_cast<std::int32_t>(a);
+    if (static_cast<Single>(whole) == a) return std::to_chars(out, out + kNumberTextMax, whole).ptr;
+  }
   // d.dddddde+XX: correctly rounded, as printf's %.6e.
   char sci[32];
-  std::to_chars(sci, sci + sizeof sci, static_cast<double>(a), std::chars_format::scientific, 6);
+  const char* const sci_end =
+      std::to_chars(sci, sci + sizeof sci, static_cast<double>(a), std::chars_format::scientific, 6)
+          .ptr;
   char digits[7];
   digits[0] = sci[0];
   std::copy_n(sci + 2, 6, digits + 1);
   int n = 7;
   while (n > 1 && digits[n - 1] == '0') --n;
   int e = 0;
-  for (const char* p = sci + 10; *p >= '0' && *p <= '9'; ++p) e = e * 10 + (*p - '0');
+  for (const char* p = sci + 10; p < sci_end; ++p) e = e * 10 + (*p - '0');
   if (sci[9] == '-') e = -e;
   if (e <= 6 && e - n >= -8) {
     if (e < 0) {
@@ -95,7 +99,7 @@ char* NumberTextTo(char* out, Single v) {
   return UnsignedTo(out + 1, v);
 }
 
-char* DigitsTo(char* out, Single v) {
+char* DigitsOfAnyTo(char* out, Single v) {
   // Only the blank of the sign column goes; a minus sign stays, so a negative value
   // can never turn into a positive one in a plotter command.
   if (std::signbit(v) && v != 0) *out++ = '-';
@@ -220,8 +224,6 @@ Integer CInt(double v) {
   if (r < -32768.0 || r > 32767.0) throw RunError(ErrorCode::kOverflow, "CINT");
   return static_cast<Integer>(r);
 }
-
-Single Int(Single v) { return std::floor(v); }
 
 Single Fix(Single v) { return std::trunc(v); }
 

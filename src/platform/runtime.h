@@ -2,6 +2,8 @@
 // so the screen, the files and the plotter streams agree to the character.
 #pragma once
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +25,15 @@ std::string Digits(Single v);
 // the end of what it wrote.
 inline constexpr int kNumberTextMax = 16;
 char* NumberTextTo(char* out, Single v);
-char* DigitsTo(char* out, Single v);
+char* DigitsOfAnyTo(char* out, Single v);
+inline char* DigitsTo(char* out, Single v) {
+  // Whole numbers below 10^7, every plotter coordinate, are their integer's digits.
+  if (v > -1e7f && v < 1e7f) {
+    const auto whole = static_cast<std::int32_t>(v);
+    if (static_cast<Single>(whole) == v) return std::to_chars(out, out + kNumberTextMax, whole).ptr;
+  }
+  return DigitsOfAnyTo(out, v);
+}
 
 // PRINT USING with a picture of '#' and at most one '.', e.g. "####.###": right-aligned,
 // rounded half up, "%" in front when the number does not fit.
@@ -37,7 +47,7 @@ Single Val(std::string_view text);
 // outside -32768..32767 raises error 6 (overflow), never a wrap-around.
 Integer CInt(double v);
 // INT: round toward minus infinity (stays a single).
-Single Int(Single v);
+inline Single Int(Single v) { return std::floor(v); }
 // FIX: truncate toward zero.
 Single Fix(Single v);
 // A double narrowed to a single; a finite value beyond the single range raises error 6.

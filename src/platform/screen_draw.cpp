@@ -1,6 +1,7 @@
 // Points, styled lines, boxes and elliptic arcs on the active page, clipped to the view.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <numbers>
 
@@ -62,10 +63,39 @@ void Screen::LineStyled(int x1, int y1, int x2, int y2, std::uint8_t attr, std::
   }
 }
 
+void Screen::SolidLine(int x1, int y1, int x2, int y2, std::uint8_t attr) {
+  // The same walk as LineStyled without its per-pixel tests: both ends lie in the view,
+  // so every pixel between them does. The minor step is taken by mask, not by branch.
+  const int dx = std::abs(x2 - x1);
+  const int dy = std::abs(y2 - y1);
+  const std::ptrdiff_t sx = x2 >= x1 ? 1 : -1;
+  const std::ptrdiff_t sy = y2 >= y1 ? 640 : -640;
+  const bool x_major = dx >= dy;
+  const int major = x_major ? dx : dy;
+  const int minor = x_major ? dy : dx;
+  const std::ptrdiff_t major_step = x_major ? sx : sy;
+  const std::ptrdiff_t minor_step = x_major ? sy : sx;
+  std::uint8_t* p = active().pixels.data() + static_cast<std::ptrdiff_t>(y1) * 640 + x1;
+  int error = major / 2;
+  for (int i = 0; i <= major; ++i) {
+    *p = attr;
+    p += major_step;
+    error -= minor;
+    const int carry = error >> 31;  // all ones once the error went below zero
+    error += major & carry;
+    p += minor_step & carry;
+  }
+}
+
 void Screen::Line(int x1, int y1, int x2, int y2, int attr, std::uint16_t style) {
   RequireGraphics();
-  int bit = 15;
-  LineStyled(x1, y1, x2, y2, ClampAttr(attr), style, bit);
+  const std::uint8_t a = ClampAttr(attr);
+  if (style == 0xFFFF && InView(x1, y1) && InView(x2, y2)) {
+    SolidLine(x1, y1, x2, y2, a);
+  } else {
+    int bit = 15;
+    LineStyled(x1, y1, x2, y2, a, style, bit);
+  }
   RestoreAdapter();
   Changed();
 }
