@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 #include "platform/runtime.h"
@@ -17,6 +18,17 @@ constexpr std::size_t kSepMax = 16;  // longer coordinate separators take the st
 std::string LastDigit(Single v) {
   const std::string text = rt::NumberText(v);
   return text.substr(text.size() - 1);
+}
+
+// The digits of INT(v). Inside +-(10^7 - 1) that is the integer below or at v, which the
+// conversion finds without a floor; 10^7 and beyond print in the E form.
+char* FloorDigitsTo(char* out, Single v) {
+  if (v > -9999999.0f && v < 10000000.0f) {
+    auto whole = static_cast<std::int32_t>(v);
+    if (static_cast<Single>(whole) > v) whole -= 1;
+    return std::to_chars(out, out + rt::kNumberTextMax, whole).ptr;
+  }
+  return rt::DigitsTo(out, rt::Int(v));
 }
 
 }  // namespace
@@ -88,10 +100,10 @@ void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
   // The separator is a character or two: a loop, not a call to copy them.
   for (const char c : sep) *end++ = c;
   char* const coords = end;
-  end = rt::DigitsTo(end, rt::Int(x));
+  end = FloorDigitsTo(end, x);
   for (const char c : sep) *end++ = c;
   char* const y_text = end;
-  end = rt::DigitsTo(end, rt::Int(y));
+  end = FloorDigitsTo(end, y);
   // A draw that continues an open HPGL run and fits the line goes straight in: what
   // BufferCommand would make of it is known without building the command.
   const std::string& term = b.PlotText(plottxt::kTerm);
