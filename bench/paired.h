@@ -10,11 +10,13 @@
 
 namespace ds::bench {
 
-template <class Program, class Floor>
-void Paired(benchmark::State& state, Program&& program, Floor&& floor) {
+// setup runs untimed before each program run (a pass that changes its input).
+template <class Setup, class Program, class Floor>
+void Paired(benchmark::State& state, Setup&& setup, Program&& program, Floor&& floor) {
   using Clock = std::chrono::steady_clock;
   double program_s = 0, floor_s = 0;
   for (auto _ : state) {
+    setup();
     const auto a = Clock::now();
     program();
     const auto b = Clock::now();
@@ -28,6 +30,11 @@ void Paired(benchmark::State& state, Program&& program, Floor&& floor) {
   if (floor_s > 0) state.counters["ratio"] = program_s / floor_s;
   if (state.iterations() > 0)
     state.counters["floor_ms"] = 1e3 * floor_s / static_cast<double>(state.iterations());
+}
+
+template <class Program, class Floor>
+void Paired(benchmark::State& state, Program&& program, Floor&& floor) {
+  Paired(state, [] {}, program, floor);
 }
 
 }  // namespace ds::bench

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "faire/faire.h"
@@ -53,8 +54,9 @@ class Pass {
     const std::size_t most = old_m_ + 1 - start_ +
                              static_cast<std::size_t>(std::max<Single>(b.IEND - b.ISTART, 0)) *
                                  static_cast<std::size_t>(b.KPTS - 2);
-    out_x_.reserve(most);
-    out_y_.reserve(most);
+    // Left uninitialised: every entry is written before it is read.
+    out_x_.reset(new Single[most]);
+    out_y_.reset(new Single[most]);
     // The curve parameter of every sample is the same for each interval. Without two
     // entries in the range no polyline is smoothed, and KPTS is not bounded by MAXPTS.
     const Single kpts = b.KPTS;
@@ -84,13 +86,13 @@ class Pass {
     Single scan_from = istart;
     Single range_end = iend;
     for (;;) {
-      for (Single i = scan_from, last = range_end; i <= last; i += 1) {
-        done += 1;
-        if (ViewX(i) >= b_.BRK) {
-          iend = i - 1;
-          done -= 1;
-          break;
-        }
+      // Whole numbers below 2^24 (Acceptable): counted in integers, the same values.
+      if (scan_from <= range_end) {
+        const std::size_t from = At(scan_from), to = At(range_end);
+        std::size_t k = from;
+        while (k <= to && !(ViewX(k) >= b_.BRK)) ++k;
+        done += static_cast<Single>(k - from);
+        if (k <= to) iend = static_cast<Single>(k) - 1;
       }
       if (iend - 1 > istart) {
         const Single new_sep = Smooth();
@@ -113,8 +115,7 @@ class Pass {
 
   // X at an index of the list as it would stand now had every polyline so far moved
   // the tail itself.
-  Single ViewX(Single index) const {
-    const std::size_t i = At(index);
+  Single ViewX(std::size_t i) const {
     if (i >= read_ + growth_) return b_.X[i - growth_];
     if (i >= start_) return out_x_[i - start_];
     return b_.X[i];
@@ -129,10 +130,10 @@ class Pass {
 
     // The entries since the last polyline (short polylines, breaks) keep their values.
     const std::size_t first = At(istart) - growth_;
-    out_x_.insert(out_x_.end(), b_.X.begin() + static_cast<std::ptrdiff_t>(read_),
-                  b_.X.begin() + static_cast<std::ptrdiff_t>(first));
-    out_y_.insert(out_y_.end(), b_.Y.begin() + static_cast<std::ptrdiff_t>(read_),
-                  b_.Y.begin() + static_cast<std::ptrdiff_t>(first));
+    for (std::size_t k = read_; k < first; ++k, ++out_n_) {
+      out_x_[out_n_] = b_.X[k];
+      out_y_[out_n_] = b_.Y[k];
+    }
     read_ = first;
 
     b_.LOOPI = rt::CInt(istart);
@@ -182,12 +183,9 @@ class Pass {
     // Each interval gives its samples but the last, which is the next one's first; the
     // final interval gives it too.
     const auto per_interval = t_.size() - 2;
-    const std::size_t base = out_x_.size();
-    const std::size_t count = static_cast<std::size_t>(last_inner) * per_interval + 1;
-    out_x_.resize(base + count);
-    out_y_.resize(base + count);
-    Single* ox = out_x_.data() + base;
-    Single* oy = out_y_.data() + base;
+    Single* ox = out_x_.get() + out_n_;
+    Single* oy = out_y_.get() + out_n_;
+    out_n_ += static_cast<std::size_t>(last_inner) * per_interval + 1;
     const Single* ts = t_.data();
     for (long i = 1; i <= last_inner; ++i) {
       const Single by = (ty_[i] - py_[i + 1]) + py_[i];
@@ -215,8 +213,8 @@ class Pass {
       std::copy_backward(b_.X.begin() + from, b_.X.begin() + to, b_.X.begin() + dest);
       std::copy_backward(b_.Y.begin() + from, b_.Y.begin() + to, b_.Y.begin() + dest);
     }
-    std::copy(out_x_.begin(), out_x_.end(), b_.X.begin() + static_cast<std::ptrdiff_t>(start_));
-    std::copy(out_y_.begin(), out_y_.end(), b_.Y.begin() + static_cast<std::ptrdiff_t>(start_));
+    std::copy_n(out_x_.get(), out_n_, b_.X.begin() + static_cast<std::ptrdiff_t>(start_));
+    std::copy_n(out_y_.get(), out_n_, b_.Y.begin() + static_cast<std::ptrdiff_t>(start_));
   }
 
   SharedBlock& b_;
@@ -225,7 +223,8 @@ class Pass {
   const std::size_t start_;  // where the range began: the produced part starts here
   std::size_t read_;         // old index of the first entry not yet taken into the buffer
   std::size_t growth_ = 0;   // points added so far
-  std::vector<Single> out_x_, out_y_;
+  std::unique_ptr<Single[]> out_x_, out_y_;  // the produced part
+  std::size_t out_n_ = 0;
   std::vector<Single> px_, py_, tx_, ty_;
   std::vector<Single> t_;  // t_[j] for the samples j = 1..KPTS
 };

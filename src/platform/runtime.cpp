@@ -217,7 +217,7 @@ Single Val(std::string_view text) {
   return ToSingle(wide);
 }
 
-Integer CInt(double v) {
+Integer CIntChecked(double v) {
   if (std::isnan(v)) throw RunError(ErrorCode::kOverflow, "CINT of NaN");
   // nearbyint in the default rounding mode rounds halves to even, as the FPU does.
   const double r = std::nearbyint(v);

@@ -45,7 +45,16 @@ Single Val(std::string_view text);
 
 // Conversion to an integer as the runtime assigns it: round half to even; a result
 // outside -32768..32767 raises error 6 (overflow), never a wrap-around.
-Integer CInt(double v);
+Integer CIntChecked(double v);
+inline Integer CInt(double v) {
+  // Adding and taking away 1.5 * 2^52 rounds to a whole number in the current mode, as
+  // nearbyint does, without a call; the range test also sends NaN the checked way.
+  if (v > -32768.5 && v < 32767.5) {
+    constexpr double kRound = 0x1.8p52;
+    return static_cast<Integer>((v + kRound) - kRound);
+  }
+  return CIntChecked(v);
+}
 // INT: round toward minus infinity (stays a single).
 inline Single Int(Single v) { return std::floor(v); }
 // FIX: truncate toward zero.

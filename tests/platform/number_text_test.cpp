@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "platform/errors.h"
 #include "platform/runtime.h"
 #include "support/edge_floats.h"
 #include "support/number_text_reference.h"
@@ -60,6 +62,39 @@ TEST(NumberTextOracle, TextFitsTheBuffer) {
   for (float f : test::EdgeFloats()) {
     char buf[kNumberTextMax];
     EXPECT_LE(NumberTextTo(buf, f) - buf, kNumberTextMax) << Hex(f);
+  }
+}
+
+TEST(CIntOracle, InlineRoundingMatchesTheCheckedConversion) {
+  // Halves, their neighbours and the range's ends, then seeded values across the range.
+  std::vector<double> values;
+  for (int k = -32770; k <= -32760; ++k) values.push_back(k);
+  for (int k = 32760; k <= 32770; ++k) values.push_back(k);
+  for (double h = -40000.5; h <= 40000.5; h += 1) {
+    values.push_back(h);
+    values.push_back(std::nextafter(h, 0.0));
+    values.push_back(std::nextafter(h, h * 2));
+  }
+  values.insert(values.end(), {0.0, -0.0, 0.49999999999999994, -0.49999999999999994, 1e-300,
+                               -1e-300, 32767.499999999996, -32768.49999999999});
+  std::mt19937_64 gen(65);
+  std::uniform_real_distribution<double> any(-33000, 33000);
+  for (int i = 0; i < 200000; ++i) values.push_back(any(gen));
+  for (const float f : test::EdgeFloats()) values.push_back(f);
+  for (const double v : values) {
+    bool checked_failed = false;
+    Integer checked = 0;
+    try {
+      checked = CIntChecked(v);
+    } catch (const RunError&) {
+      checked_failed = true;
+    }
+    if (checked_failed) {
+      EXPECT_THROW(CInt(v), RunError) << v;
+    } else {
+      ASSERT_EQ(CInt(v), checked) << v;
+    }
+    if (HasFailure()) return;
   }
 }
 
