@@ -82,7 +82,7 @@ void FloorSmooth(const ds::SharedBlock& start, std::vector<float>& ox, std::vect
   for (std::size_t first = 1; first <= entries;) {
     std::size_t last = first;
     while (last <= entries && start.X[last] < ds::kBrk) ++last;
-    const std::size_t n = last - first;  // points of this polyline
+    const std::size_t n = last - first;            // points of this polyline
     const float* px = start.X.data() + first - 1;  // px[1..n]
     const float* py = start.Y.data() + first - 1;
     if (n >= 3) {

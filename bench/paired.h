@@ -34,7 +34,8 @@ void Paired(benchmark::State& state, Setup&& setup, Program&& program, Floor&& f
 
 template <class Program, class Floor>
 void Paired(benchmark::State& state, Program&& program, Floor&& floor) {
-  Paired(state, [] {}, program, floor);
+  Paired(
+      state, [] {}, program, floor);
 }
 
 }  // namespace ds::bench

@@ -72,7 +72,8 @@ void BM_NearestScan(benchmark::State& state) {
   };
   program();
   floor();
-  if (idx != floor_idx || std::bit_cast<std::uint32_t>(min) != std::bit_cast<std::uint32_t>(floor_min)) {
+  if (idx != floor_idx ||
+      std::bit_cast<std::uint32_t>(min) != std::bit_cast<std::uint32_t>(floor_min)) {
     state.SkipWithError("the floor does not find the program's point");
     return;
   }
