@@ -64,26 +64,33 @@ void Screen::LineStyled(int x1, int y1, int x2, int y2, std::uint8_t attr, std::
 }
 
 void Screen::SolidLine(int x1, int y1, int x2, int y2, std::uint8_t attr) {
-  // The same walk as LineStyled without its per-pixel tests: both ends lie in the view,
-  // so every pixel between them does. The minor step is taken by mask, not by branch.
+  // The same pixels as LineStyled without its per-pixel tests: both ends lie in the view,
+  // so every pixel between them does. After i major steps the walk has taken
+  // ceil((i * minor - major / 2) / major) minor steps; that count is found by a multiply
+  // with the reciprocal, exact for lines of screen size (i * minor + major < 2^19 and
+  // major < 2^10 keep the product's error below one), so no pixel waits on the last.
   const int dx = std::abs(x2 - x1);
   const int dy = std::abs(y2 - y1);
   const std::ptrdiff_t sx = x2 >= x1 ? 1 : -1;
   const std::ptrdiff_t sy = y2 >= y1 ? 640 : -640;
   const bool x_major = dx >= dy;
-  const int major = x_major ? dx : dy;
-  const int minor = x_major ? dy : dx;
+  const auto major = static_cast<std::uint32_t>(x_major ? dx : dy);
+  const auto minor = static_cast<std::uint32_t>(x_major ? dy : dx);
   const std::ptrdiff_t major_step = x_major ? sx : sy;
   const std::ptrdiff_t minor_step = x_major ? sy : sx;
-  std::uint8_t* p = active().pixels.data() + static_cast<std::ptrdiff_t>(y1) * 640 + x1;
-  int error = major / 2;
-  for (int i = 0; i <= major; ++i) {
-    *p = attr;
-    p += major_step;
-    error -= minor;
-    const int carry = error >> 31;  // all ones once the error went below zero
-    error += major & carry;
-    p += minor_step & carry;
+  std::uint8_t* const start = active().pixels.data() + static_cast<std::ptrdiff_t>(y1) * 640 + x1;
+  if (major == 0) {
+    *start = attr;
+    return;
+  }
+  const std::uint64_t reciprocal = ((std::uint64_t{1} << 32) + major - 1) / major;
+  std::uint32_t acc = major - major / 2 - 1;
+  std::ptrdiff_t along = 0;
+  for (std::uint32_t i = 0; i <= major; ++i) {
+    const auto carries = static_cast<std::ptrdiff_t>((std::uint64_t{acc} * reciprocal) >> 32);
+    start[along + carries * minor_step] = attr;
+    along += major_step;
+    acc += minor;
   }
 }
 

@@ -144,6 +144,37 @@ TEST_F(ScreenTest, LinesMatchThePixelByPixelWalk) {
   }
 }
 
+TEST_F(ScreenTest, LinesToEveryBorderPixelMatchThePixelByPixelWalk) {
+  // Every slope the screen has, from two opposite corners: the longest walks are where
+  // a counted minor step would drift first.
+  s.SetMode(9);
+  struct End {
+    int x, y;
+  };
+  std::vector<End> border;
+  // Every fifth, and the ends of each side.
+  for (int x = 0; x < 640; x += 5) border.push_back({x, 349}), border.push_back({x, 0});
+  for (int y = 0; y < 350; y += 5) border.push_back({639, y}), border.push_back({0, y});
+  border.push_back({639, 0});
+  border.push_back({639, 349});
+  border.push_back({0, 349});
+  for (const End from : {End{0, 0}, End{639, 349}}) {
+    for (const End to : border) {
+      s.Cls();
+      line_reference::Plane ref;
+      s.Line(from.x, from.y, to.x, to.y, 7, 0xFFFF);
+      ref.Line(from.x, from.y, to.x, to.y, 7, 0xFFFF);
+      for (int y = std::min(from.y, to.y); y <= std::max(from.y, to.y); ++y) {
+        for (int x = std::min(from.x, to.x); x <= std::max(from.x, to.x); ++x) {
+          ASSERT_EQ(s.Point(x, y), ref.pixels[static_cast<std::size_t>(y) * 640 + x])
+              << from.x << "," << from.y << " to " << to.x << "," << to.y << " at " << x << ","
+              << y;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ScreenTest, BoxWalksTheOutlineOnceWithTheStyleCarryingOn) {
   s.SetMode(9);
   s.Box(20, 15, 10, 10, 2);
