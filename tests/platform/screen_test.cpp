@@ -144,7 +144,7 @@ TEST_F(ScreenTest, LinesMatchThePixelByPixelWalk) {
   }
 }
 
-TEST_F(ScreenTest, LinesToEveryBorderPixelMatchThePixelByPixelWalk) {
+TEST_F(ScreenTest, LinesAcrossTheScreenMatchThePixelByPixelWalk) {
   // Every slope the screen has, from two opposite corners: the longest walks are where
   // a counted minor step would drift first.
   s.SetMode(9);
