@@ -90,7 +90,14 @@ class Pass {
       if (scan_from <= range_end) {
         const std::size_t from = At(scan_from), to = At(range_end);
         std::size_t k = from;
-        while (k <= to && !(ViewX(k) >= b_.BRK)) ++k;
+        const std::size_t tail = read_ + growth_;
+        while (k <= to && k < tail && !(ViewX(k) >= b_.BRK)) ++k;
+        // Behind the produced part the list is the old one, shifted by the growth.
+        if (k >= tail) {
+          const Single brk = b_.BRK;
+          const Single* const x = b_.X.data();
+          while (k <= to && !(x[k - growth_] >= brk)) ++k;
+        }
         done += static_cast<Single>(k - from);
         if (k <= to) iend = static_cast<Single>(k) - 1;
       }
