@@ -11,7 +11,9 @@ build=${DS_BUILD_DIR:-$here/build}
 cpu=${DS_PEER_CPU:-1}
 reps=${DS_PEER_REPS:-7}
 
-if ! python3 -c 'import numpy, pandas, scipy, cairo' 2>/dev/null; then
+# Debian's own interpreter: the peers come as its packages.
+python=/usr/bin/python3
+if ! "$python" -c 'import numpy, pandas, scipy, cairo' 2>/dev/null; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
     python3-numpy python3-pandas python3-scipy python3-cairo >/dev/null
@@ -25,7 +27,7 @@ trap 'rm -rf "$work"' EXIT
 DS_PEER_DIR=$work taskset -c "$cpu" "$build/bench/peers_bench" \
   --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
   --benchmark_out="$work/ours.json" --benchmark_out_format=json >/dev/null
-DS_PEER_DIR=$work DS_PEER_REPS=$reps taskset -c "$cpu" python3 - <<'PY'
+DS_PEER_DIR=$work DS_PEER_REPS=$reps taskset -c "$cpu" "$python" - <<'PY'
 import json, os, statistics, timeit
 
 import cairo

@@ -22,7 +22,7 @@ std::string LastDigit(Single v) {
 
 // The digits of INT(v). Inside +-(10^7 - 1) that is the integer below or at v, which the
 // conversion finds without a floor; 10^7 and beyond print in the E form.
-char* FloorDigitsTo(char* out, Single v) {
+[[gnu::always_inline]] inline char* FloorDigitsTo(char* out, Single v) {
   if (v > -9999999.0f && v < 10000000.0f) {
     auto whole = static_cast<std::int32_t>(v);
     if (static_cast<Single>(whole) > v) whole -= 1;
@@ -104,19 +104,24 @@ void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
   for (const char c : sep) *end++ = c;
   char* const y_text = end;
   end = FloorDigitsTo(end, y);
-  // A draw that continues an open HPGL run and fits the line goes straight in: what
+  // A draw that opens or continues an HPGL run and fits the line goes straight in: what
   // BufferCommand would make of it is known without building the command.
   const std::string& term = b.PlotText(plottxt::kTerm);
   const auto y_size = static_cast<std::size_t>(end - y_text);
-  if (s == 1 && RUNOPEN != 0 && !prefix.empty() && term.size() <= y_size && hpgl()) {
+  if (s == 1 && !prefix.empty() && term.size() <= y_size && hpgl()) {
     std::string& line = Line();
     const auto whole = prefix.size() + static_cast<std::size_t>(end - coords);
     if (line.size() + whole < kLineLimit) {
-      std::string_view joined(text, static_cast<std::size_t>(end - text));
-      if (!term.empty() && joined.ends_with(term)) joined.remove_suffix(term.size());
-      if (line.size() + joined.size() < kLineLimit) {
-        line.append(joined);
-        JOINOK = 1;
+      const bool cut = !term.empty() && std::string_view(y_text, y_size).ends_with(term);
+      const char* const last = cut ? end - term.size() : end;
+      JOINOK = 1;
+      if (RUNOPEN == 0) {
+        RUNOPEN = 1;
+        line.append(prefix).append(coords, static_cast<std::size_t>(last - coords));
+        return;
+      }
+      if (line.size() + static_cast<std::size_t>(last - text) < kLineLimit) {
+        line.append(text, static_cast<std::size_t>(last - text));
         return;
       }
     }

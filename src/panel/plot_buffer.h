@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -58,7 +59,10 @@ class PlotBuffer {
   void Clear();
 
   bool plotting() const { return SCREENONLY == 0; }
-  bool hpgl() const { return std::string_view(b.PlotText(plottxt::kPlotLang)) == "HPGL"; }
+  bool hpgl() const {
+    const std::string& lang = b.PlotText(plottxt::kPlotLang);
+    return lang.size() == 4 && std::memcmp(lang.data(), "HPGL", 4) == 0;
+  }
 
  private:
   std::string& Line() {
