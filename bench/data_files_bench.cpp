@@ -4,14 +4,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/editor.h"
 #include "output/data_format.h"
@@ -131,15 +134,42 @@ void BM_WritePointDataFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePointDataFile)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The floor: the whole file read at once and its point fields handed to std::from_chars.
+void FloorRead(const fs::path& file, std::vector<float>& x, std::vector<float>& y) {
+  const std::string text = Slurp(file);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  auto field = [&](float& v) {
+    while (p < end && (*p == ' ' || *p == ',' || *p == '\r' || *p == '\n')) ++p;
+    p = std::from_chars(p, end, v).ptr;
+  };
+  for (int i = 1; i <= kPoints; ++i) {
+    field(x[static_cast<std::size_t>(i)]);
+    field(y[static_cast<std::size_t>(i)]);
+  }
+}
+
 void BM_ReadPointDataFile(benchmark::State& state) {
   Bench bench;
   bench.editor->WriteDataFile("C:BENCH.DAT");
-  for (auto _ : state) {
+  std::vector<float> x(kPoints + 1), y(kPoints + 1);
+  auto program = [&] {
     bench.editor->ReadDataFile("C:BENCH.DAT", {});
     if (bench.b.M != kPoints) state.SkipWithError("the drawing did not come back whole");
+  };
+  auto floor = [&] { FloorRead(bench.root / "BENCH.DAT", x, y); };
+  program();
+  floor();
+  for (std::size_t k = 1; k <= kPoints; ++k) {
+    if (std::bit_cast<std::uint32_t>(x[k]) != std::bit_cast<std::uint32_t>(bench.b.X[k]) ||
+        std::bit_cast<std::uint32_t>(y[k]) != std::bit_cast<std::uint32_t>(bench.b.Y[k])) {
+      state.SkipWithError("the floor does not read the program's values");
+      return;
+    }
   }
+  ds::bench::Paired(state, program, floor);
   state.counters["time_per_point"] = PerPoint();
 }
-BENCHMARK(BM_ReadPointDataFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPointDataFile)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -42,7 +42,7 @@ BRK = 999990.0
 ENTRIES = 32000
 
 with open(os.path.join(work, "ours.json")) as f:
-    ours = {b["run_name"]: b["real_time"] for b in json.load(f)["benchmarks"]
+    ours = {b["name"]: b["real_time"] for b in json.load(f)["benchmarks"]
             if b.get("aggregate_name") == "median"}  # milliseconds
 
 
