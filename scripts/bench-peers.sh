@@ -128,6 +128,7 @@ row("redraw", "BM_PeerRedraw_median", "cairo, no antialiasing", median_ms(redraw
 print(f"{'work':8} {'ours ms':>9}  {'peer':28} {'peer ms':>9}  {'peer/ours':>9}")
 for work_name, our_ms, peer, peer_ms, ratio in rows:
     print(f"{work_name:8} {our_ms:9.3f}  {peer:28} {peer_ms:9.3f}  {ratio:9.2f}")
-print(f"medians of {reps} runs, one core; FAIRE makes "
-      f"{sum(2 * (len(p) - 1) + 1 for p in polylines)} points from {ENTRIES // 2} entries")
+print(f"medians of {reps} runs, one core; FAIRE puts "
+      f"{sum(2 * (len(p) - 1) + 1 for p in polylines)} curve points (break records aside) "
+      f"on {ENTRIES // 2} entries")
 PY

@@ -55,8 +55,10 @@ class Pass {
                              static_cast<std::size_t>(std::max<Single>(b.IEND - b.ISTART, 0)) *
                                  static_cast<std::size_t>(b.KPTS - 2);
     // Left uninitialised: every entry is written before it is read.
-    out_x_.reset(new Single[most]);
-    out_y_.reset(new Single[most]);
+    // One block for both coordinates.
+    out_.reset(new Single[2 * most]);
+    out_x_ = out_.get();
+    out_y_ = out_x_ + most;
     // The curve parameter of every sample is the same for each interval. Without two
     // entries in the range no polyline is smoothed, and KPTS is not bounded by MAXPTS.
     const Single kpts = b.KPTS;
@@ -190,8 +192,8 @@ class Pass {
     // Each interval gives its samples but the last, which is the next one's first; the
     // final interval gives it too.
     const auto per_interval = t_.size() - 2;
-    Single* ox = out_x_.get() + out_n_;
-    Single* oy = out_y_.get() + out_n_;
+    Single* ox = out_x_ + out_n_;
+    Single* oy = out_y_ + out_n_;
     out_n_ += static_cast<std::size_t>(last_inner) * per_interval + 1;
     const Single* ts = t_.data();
     for (long i = 1; i <= last_inner; ++i) {
@@ -220,17 +222,19 @@ class Pass {
       std::copy_backward(b_.X.begin() + from, b_.X.begin() + to, b_.X.begin() + dest);
       std::copy_backward(b_.Y.begin() + from, b_.Y.begin() + to, b_.Y.begin() + dest);
     }
-    std::copy_n(out_x_.get(), out_n_, b_.X.begin() + static_cast<std::ptrdiff_t>(start_));
-    std::copy_n(out_y_.get(), out_n_, b_.Y.begin() + static_cast<std::ptrdiff_t>(start_));
+    std::copy_n(out_x_, out_n_, b_.X.begin() + static_cast<std::ptrdiff_t>(start_));
+    std::copy_n(out_y_, out_n_, b_.Y.begin() + static_cast<std::ptrdiff_t>(start_));
   }
 
   SharedBlock& b_;
   const ToneFn& tone_;
   const std::size_t old_m_;
-  const std::size_t start_;  // where the range began: the produced part starts here
-  std::size_t read_;         // old index of the first entry not yet taken into the buffer
-  std::size_t growth_ = 0;   // points added so far
-  std::unique_ptr<Single[]> out_x_, out_y_;  // the produced part
+  const std::size_t start_;        // where the range began: the produced part starts here
+  std::size_t read_;               // old index of the first entry not yet taken into the buffer
+  std::size_t growth_ = 0;         // points added so far
+  std::unique_ptr<Single[]> out_;  // the produced part: x, then y
+  Single* out_x_ = nullptr;
+  Single* out_y_ = nullptr;
   std::size_t out_n_ = 0;
   std::vector<Single> px_, py_, tx_, ty_;
   std::vector<Single> t_;  // t_[j] for the samples j = 1..KPTS
