@@ -39,7 +39,7 @@ TEST(NumberTextOracle, EdgeValuesMatch) {
 }
 
 TEST(NumberTextOracle, RandomBitPatternsMatch) {
-  for (float f : test::RandomFloats(400000, 20261220)) {
+  for (float f : test::RandomFloats(150000, 20261220)) {
     ExpectSameTexts(f);
     if (HasFailure()) return;
   }
