@@ -112,7 +112,10 @@ void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
     std::string& line = Line();
     const auto whole = prefix.size() + static_cast<std::size_t>(end - coords);
     if (line.size() + whole < kLineLimit) {
-      const bool cut = !term.empty() && std::string_view(y_text, y_size).ends_with(term);
+      // The terminator is a character or two: compared in place, not by a call.
+      bool cut = !term.empty();
+      for (std::size_t q = 0; cut && q < term.size(); ++q)
+        cut = y_text[y_size - term.size() + q] == term[q];
       const char* const last = cut ? end - term.size() : end;
       JOINOK = 1;
       if (RUNOPEN == 0) {
