@@ -121,7 +121,7 @@ std::string Slurp(const fs::path& path) {
 void BM_WritePointDataFile(benchmark::State& state) {
   Bench bench;
   std::string text;
-  auto program = [&] { bench.editor->WriteDataFile("C:BENCH.DAT"); };
+  auto program = [&] { bench.editor->store.WriteDataFile("C:BENCH.DAT"); };
   auto floor = [&] { FloorWrite(bench, bench.root / "FLOOR.DAT", text); };
   program();
   floor();
@@ -151,10 +151,10 @@ void FloorRead(const fs::path& file, std::vector<float>& x, std::vector<float>& 
 
 void BM_ReadPointDataFile(benchmark::State& state) {
   Bench bench;
-  bench.editor->WriteDataFile("C:BENCH.DAT");
+  bench.editor->store.WriteDataFile("C:BENCH.DAT");
   std::vector<float> x(kPoints + 1), y(kPoints + 1);
   auto program = [&] {
-    bench.editor->ReadDataFile("C:BENCH.DAT", {});
+    bench.editor->store.ReadDataFile("C:BENCH.DAT", {});
     if (bench.b.M != kPoints) state.SkipWithError("the drawing did not come back whole");
   };
   auto floor = [&] { FloorRead(bench.root / "BENCH.DAT", x, y); };

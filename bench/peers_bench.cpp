@@ -68,7 +68,7 @@ struct Station {
     b.SXBRK = 30000, b.SYBRK = 30000;
     b.DRIVE = "C:";
     editor = std::make_unique<ds::Editor>(*machine, b);
-    editor->WriteDataFile("C:DRAWING.DAT");
+    editor->store.WriteDataFile("C:DRAWING.DAT");
   }
   std::unique_ptr<ds::platform::Machine> machine;
   ds::SharedBlock b;
@@ -83,7 +83,7 @@ Station& TheStation() {
 void BM_PeerRead(benchmark::State& state) {
   Station& s = TheStation();
   for (auto _ : state) {
-    s.editor->ReadDataFile("C:DRAWING.DAT", {});
+    s.editor->store.ReadDataFile("C:DRAWING.DAT", {});
     if (s.b.M != kEntries) state.SkipWithError("the drawing did not come back whole");
   }
 }
@@ -91,7 +91,7 @@ BENCHMARK(BM_PeerRead)->Unit(benchmark::kMillisecond);
 
 void BM_PeerWrite(benchmark::State& state) {
   Station& s = TheStation();
-  for (auto _ : state) s.editor->WriteDataFile("C:WRITTEN.DAT");
+  for (auto _ : state) s.editor->store.WriteDataFile("C:WRITTEN.DAT");
 }
 BENCHMARK(BM_PeerWrite)->Unit(benchmark::kMillisecond);
 
