@@ -227,17 +227,7 @@ void Editor::EditErase() {
   // The widened range stops at the list's end: the entry after M is not part of it.
   b.LASTEND = static_cast<Single>(last < m0 ? last + 1 : last);
   EraseRange();
-  const int n = last - first + 1;
-  auto shift = [&](auto& v) {
-    std::copy(v.begin() + last + 1, v.begin() + m0 + 1, v.begin() + first);
-  };
-  shift(b.X);
-  shift(b.Y);
-  shift(b.SX);
-  shift(b.SY);
-  b.M -= static_cast<Single>(n);
-  // The entries behind the range have moved: no index found before names them now.
-  b.IU = 0;
+  RemoveEntries(first, last);
   b.LASTSTART = std::min(static_cast<Single>(first > 1 ? first - 1 : first), b.M);
   b.LASTEND = std::min(static_cast<Single>(first), b.M);
   if (!RedrawRange()) m.screen().Cls();

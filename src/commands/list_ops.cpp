@@ -102,6 +102,18 @@ bool Editor::DeleteEntry() {
   return true;
 }
 
+void Editor::RemoveEntries(int first, int last) {
+  const int top = static_cast<int>(b.M);
+  const int n = last - first + 1;
+  auto shift = [&](auto& v) { MoveDown(v, last + 1, top, n); };
+  shift(b.X);
+  shift(b.Y);
+  shift(b.SX);
+  shift(b.SY);
+  b.M -= static_cast<Single>(n);
+  b.IU = 0;
+}
+
 void Editor::PassOver(int from, int to, int mode) {
   drawing.DRAWMODE = static_cast<Single>(mode);
   drawing.DRFROM = static_cast<Single>(from);

@@ -226,6 +226,10 @@ class Editor {
   // one move per array; M grows by na + nc and the remembered range follows as if the
   // entries had been inserted one at a time. The gaps' contents are left to the caller.
   void OpenGaps(int a, int na, int c, int nc);
+  // Entries first..last (1 <= first <= last <= M) go and the entries behind them move
+  // down in one move per array; IU = 0, as no index found before names them now. The
+  // remembered range is the caller's.
+  void RemoveEntries(int first, int last);
   // The cursor is on point IU (1 <= IU <= M and SX, SY of IU equal IX, IY).
   bool OnCurrentPoint() const;
   // Entry k is a break, or lies outside the list (the sentinel at 0 counts as one).
