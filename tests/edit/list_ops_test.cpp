@@ -8,62 +8,21 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "platform/machine.h"
-#include "support/scripted_backend.h"
+#include "support/editor_fixture.h"
 
 namespace ds {
 namespace {
 
-// Keeps every stretch of time the program lets pass, so a pause can be told from a tune.
-class TimedBackend : public test::ScriptedBackend {
- public:
-  std::vector<double> elapsed_s;
-  void Elapse(double seconds) override {
-    elapsed_s.push_back(seconds);
-    ScriptedBackend::Elapse(seconds);
-  }
-};
-
-using List = std::vector<std::pair<Single, Single>>;
+using List = test::Entries;
 constexpr Single kB = kBrk;
 
-class EditTest : public ::testing::Test {
+class EditTest : public test::EditorFixture {
  protected:
-  EditTest() : m(platform::Settings{}), e(m, b) {
-    backend = test::Install<TimedBackend>(m);
-    m.screen().SetMode(9);
-    b.SCRMODE = 9;
-    b.BRK = kBrk;
-    b.SNDLEN = 1;
-    b.BLANK = std::string(11, ' ');
+  EditTest() {
     b.MAXPTS = 40;
-    b.XMIN = 0, b.XMAX = 10, b.YMIN = 0, b.YMAX = 10;
-    b.SCRW = 500, b.SCRH = 300;
-    b.SCALEX = 50, b.SCALEY = 30;
-    b.SCRCX = 250, b.SCRCY = 150;
-    b.CLIPL = 1, b.CLIPR = 526, b.CLIPT = 1, b.CLIPB = 347;
-    b.SXBRK = 30000, b.SYBRK = 30000;
-    b.PEN = 1;
     b.MENU = 2;
-    const auto n = static_cast<std::size_t>(b.MAXPTS) + 8;
-    b.X.assign(n, 0);
-    b.Y.assign(n, 0);
-    b.SX.assign(n, 0);
-    b.SY.assign(n, 0);
   }
 
-  // The list becomes these entries (1..n), drawn, so that their screen entries are set.
-  void SetList(const List& entries) {
-    int k = 1;
-    for (const auto& [x, y] : entries) {
-      b.X[k] = x;
-      b.Y[k] = y;
-      ++k;
-    }
-    b.M = static_cast<Single>(entries.size());
-    m.screen().Cls();
-    e.DrawDrawing();
-  }
   // The cursor onto point k, as the point lookup leaves it.
   void OnPoint(int k) {
     b.IU = static_cast<Integer>(k);
@@ -96,11 +55,6 @@ class EditTest : public ::testing::Test {
     backend->elapsed_s.clear();
     return held;
   }
-
-  SharedBlock b;
-  platform::Machine m;
-  Editor e;
-  TimedBackend* backend = nullptr;
 };
 
 const List kLine = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}};
