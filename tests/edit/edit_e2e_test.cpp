@@ -100,6 +100,13 @@ TEST_F(EditRun, InsertPutsTheCursorBeforeTheCurrentPointAndTheRangeFollows) {
   EXPECT_EQ(Midway({3, 1}, {5, 3.75}), 0);
 }
 
+TEST_F(EditRun, InsertOnTheCurrentPointPutsADuplicateBeforeIt) {
+  Edit("key I\n");
+  ExpectList(Inserted(kDrawing, 3, {5, 3.75}));
+  EXPECT_EQ(Midway({3, 1}, {5, 3.75}), 1);
+  EXPECT_EQ(Midway({5, 3.75}, {7, 1}), 1);
+}
+
 TEST_F(EditRun, DeleteJoinsTheNeighbours) {
   Edit("key D\n");
   ExpectList(Without(kDrawing, {3}));

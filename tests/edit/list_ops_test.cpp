@@ -273,6 +273,32 @@ TEST_F(EditTest, EraseOfTheListsEndLeavesNothingBehindIt) {
   EXPECT_LE(b.LASTEND, b.M);
 }
 
+// 500 entries or more are not erased piece by piece: the screen is cleared and the
+// section tail draws everything again.
+TEST_F(EditTest, ScaleOfALargeRangeClearsTheScreenForTheWholeRedraw) {
+  struct Case {
+    int points;
+    bool cleared;
+  };
+  for (const Case c : {Case{499, false}, Case{500, true}}) {
+    SCOPED_TRACE(c.points);
+    b.MAXPTS = 600;
+    const auto n = static_cast<std::size_t>(b.MAXPTS) + 8;
+    b.X.assign(n, 0), b.Y.assign(n, 0), b.SX.assign(n, 0), b.SY.assign(n, 0);
+    List zigzag;
+    for (int k = 0; k < c.points; ++k) zigzag.emplace_back(1 + k * 0.01f, k % 2 == 0 ? 2 : 8);
+    SetList(zigzag);
+    b.XCUR = 5, b.YCUR = 5;
+    backend->Type("1\r" + std::to_string(c.points) + "\r2\r2\r");
+    e.EditScale();
+    EXPECT_FLOAT_EQ(b.Y[1], -1);  // 5 - (5 - 2) x 2
+    EXPECT_EQ(b.NEXTMENU, c.cleared ? 0 : 2);
+    int lit = 0;
+    for (int x = 40; x < 300; ++x) lit += m.screen().Point(x, Py(5)) != 0;
+    EXPECT_EQ(lit == 0, c.cleared);  // y = 5 is crossed by every new stroke
+  }
+}
+
 // A point on the edge of the cursor window gets no mark; stepping on must not put one.
 TEST_F(EditTest, FindRemovesOnlyAMarkItShowed) {
   SetList({{8, 5}, {kB, kB}, {2, 5}});
