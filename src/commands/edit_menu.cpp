@@ -104,7 +104,7 @@ void Editor::EditLineEdit() {
     return;
   }
   b.NEXTMENU = 2;
-  int iu = b.IU;
+  const int iu = b.IU;
   auto ask = [&](const char* prompt) {
     panel.PrintAt(kLineRow, 70, prompt);
     panel.PROW = kLineRow;

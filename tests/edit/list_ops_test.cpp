@@ -51,8 +51,8 @@ class EditTest : public test::EditorFixture {
   // A pause of 2500 units (one millisecond each) let pass since the last call.
   bool Held() {
     bool held = false;
-    for (double s : backend->elapsed_s) held = held || s == 2.5;
-    backend->elapsed_s.clear();
+    for (double s : backend->stretches_s) held = held || s == 2.5;
+    backend->stretches_s.clear();
     return held;
   }
 };

@@ -17,9 +17,9 @@ namespace ds::test {
 // Keeps every stretch of time the program lets pass, so a pause can be told from a tune.
 class TimedBackend : public ScriptedBackend {
  public:
-  std::vector<double> elapsed_s;
+  std::vector<double> stretches_s;
   void Elapse(double seconds) override {
-    elapsed_s.push_back(seconds);
+    stretches_s.push_back(seconds);
     ScriptedBackend::Elapse(seconds);
   }
 };
