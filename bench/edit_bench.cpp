@@ -72,17 +72,32 @@ void BM_InsertThenDelete(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertThenDelete)->Unit(benchmark::kMicrosecond);
 
-// TRANSL's four inserts around a range near the start, as one shift, and ERASE's shift of
-// the same four entries out again.
-void BM_TranslateCutsThenErase(benchmark::State& state) {
+// TRANSL of points 3 and 4 onto their own place (its four inserts as one shift), then the
+// two ERASEs that take the inserted entries out again.
+void BM_TranslateThenErase(benchmark::State& state) {
   Drawing d;
+  auto* keys = ds::test::Install<ds::test::ScriptedBackend>(d.machine);
   for (auto _ : state) {
-    d.e->OpenGaps(3, 2, 10, 2);
-    d.e->RemoveEntries(10, 11);
-    d.e->RemoveEntries(3, 4);
+    d.b.IU = 3;
+    d.b.XCUR = d.b.X[3], d.b.YCUR = d.b.Y[3];
+    d.b.IX = d.b.SX[3] + 5;  // off the point: IU is the reference
+    keys->Type("3\r4\r");
+    d.e->EditTranslate();
+    if (d.b.M != kPoints + 4) {
+      state.SkipWithError("TRANSL made no cuts");
+      break;
+    }
+    keys->Type("3\r4\r");
+    d.e->EditErase();
+    keys->Type("5\r6\r");
+    d.e->EditErase();
+    if (d.b.M != kPoints) {
+      state.SkipWithError("ERASE left entries behind");
+      break;
+    }
     benchmark::DoNotOptimize(d.b.X[kPoints]);
   }
 }
-BENCHMARK(BM_TranslateCutsThenErase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TranslateThenErase)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
