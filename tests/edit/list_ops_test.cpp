@@ -240,6 +240,93 @@ TEST_F(EditTest, LineEditOnPointOneNeverReachesEntryZero) {
   }
 }
 
+// REMOVE with k = e + 2f: e when the current point ends its line, f when the point before
+// it starts one.
+TEST_F(EditTest, LineEditRemoveByTheEndsOfTheLine) {
+  struct Case {
+    const char* name;
+    List list;
+    int iu;
+    List want;
+  };
+  const Case cases[] = {
+      {"k = 0: cut", kLine, 3, {{1, 1}, {2, 2}, {kB, kB}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}},
+      {"k = 1: the line's last point goes",
+       {{1, 1}, {2, 2}, {3, 3}, {kB, kB}, {5, 5}},
+       3,
+       {{1, 1}, {2, 2}, {kB, kB}, {5, 5}}},
+      {"k = 2: the line's first point goes",
+       {{1, 1}, {kB, kB}, {2, 2}, {3, 3}, {4, 4}},
+       4,
+       {{1, 1}, {kB, kB}, {3, 3}, {4, 4}}},
+      {"k = 3: a two-point line goes",
+       {{1, 1}, {kB, kB}, {2, 2}, {3, 3}, {kB, kB}, {5, 5}},
+       4,
+       {{1, 1}, {kB, kB}, {kB, kB}, {5, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetList(c.list);
+    OnPoint(c.iu);
+    backend->Type("Y\r");
+    e.EditLineEdit();
+    EXPECT_EQ(Entries(), c.want);
+    EXPECT_EQ(b.NEXTMENU, 2);
+  }
+}
+
+// The range moves by the reference point's offset to the cursor and is cut loose only
+// where it was joined to a point.
+TEST_F(EditTest, TranslateCutsTheRangeLooseWhereItWasJoined) {
+  const List list = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {kB, kB}, {6, 6}};
+  struct Case {
+    const char* name;
+    std::string range;
+    List want;
+  };
+  const Case cases[] = {
+      {"inside a line",
+       "2\r3\r",
+       {{1, 1}, {2, 2}, {kB, kB}, {1, 2}, {2, 3}, {kB, kB}, {3, 3}, {4, 4}, {kB, kB}, {6, 6}}},
+      {"from the line's start",
+       "1\r2\r",
+       {{0, 1}, {1, 2}, {kB, kB}, {2, 2}, {3, 3}, {4, 4}, {kB, kB}, {6, 6}}},
+      {"to the line's end",
+       "3\r4\r",
+       {{1, 1}, {2, 2}, {3, 3}, {kB, kB}, {2, 3}, {3, 4}, {kB, kB}, {6, 6}}},
+      {"the whole list", "1\r6\r", {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {kB, kB}, {5, 6}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetList(list);
+    backend->Type(c.range);
+    const int first = c.range[0] - '0';
+    OnPoint(first);
+    b.XCUR = b.X[first] - 1;  // the reference point goes one left, the cursor off it
+    b.YCUR = b.Y[first];
+    b.IX -= 50;
+    e.EditTranslate();
+    EXPECT_EQ(Entries(), c.want);
+  }
+}
+
+// Other points at the old place keep its pixel lit; the panel stays through the next clear.
+TEST_F(EditTest, MoveOfOneOfTwoCoincidentPointsKeepsTheOldPixel) {
+  SetList({{1, 1}, {3, 3}, {kB, kB}, {3, 3}, {5, 1}});
+  OnPoint(2);
+  b.PICKCOUNT = 2;
+  b.XCUR = 3, b.YCUR = 5;
+  b.IX = 150, b.IY = 150;
+  e.EditMove();
+  EXPECT_EQ(b.X[2], 3);
+  EXPECT_EQ(b.Y[2], 5);
+  EXPECT_EQ(b.SX[2], 150);
+  EXPECT_EQ(Pixel(3, 3), 1);
+  EXPECT_EQ(Pixel(2, 3), 1);  // the new segment from point 1
+  EXPECT_EQ(b.KEEPPANEL, 1);
+  EXPECT_EQ(e.SHOWAGAIN, 1);
+}
+
 // Four entries are needed and only three are free: the point would go in and its break be
 // refused, joining the neighbour to the moved range.
 TEST_F(EditTest, TranslateTestsTheRoomForAllItsCutsFirst) {
