@@ -106,10 +106,7 @@ void Editor::EditLineEdit() {
   b.NEXTMENU = 2;
   const int iu = b.IU;
   auto ask = [&](const char* prompt) {
-    panel.PrintAt(kLineRow, 70, prompt);
-    panel.PROW = kLineRow;
-    panel.PCOL = 77;
-    panel.AskAnswer();
+    panel.Ask(kLineRow, 70, prompt, 77);
     return panel.ANS == "Y";
   };
   if (iu >= 2 && b.IsBreak(iu - 1)) {
@@ -271,10 +268,7 @@ void Editor::EditFind() {
   panel.PrintAt(kFindRow, 68, panel.MARK);
   b.RESUMESEL = 0;
   SHOWAGAIN = 1;
-  panel.PrintAt(kFindRow, 69, " PT #?     ");
-  panel.PROW = kFindRow;
-  panel.PCOL = 75;
-  panel.AskAnswer();
+  panel.Ask(kFindRow, 69, " PT #?     ", 75);
   if (panel.ANSVAL > b.M || panel.ANSVAL < 1) {
     panel.AlertTune();
     return;
@@ -320,10 +314,7 @@ void Editor::EditScale() {
     return;
   }
   auto factor = [&](const char* prompt) {
-    panel.PrintAt(kScaleRow, 70, prompt);
-    panel.PROW = kScaleRow;
-    panel.PCOL = 75;
-    panel.AskAnswer();
+    panel.Ask(kScaleRow, 70, prompt, 75);
     return panel.ANSVAL == 0 ? 1.0f : panel.ANSVAL;
   };
   const Single fx = factor("X FAC=     ");

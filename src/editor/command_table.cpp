@@ -9,14 +9,14 @@ namespace ds {
 namespace {
 
 constexpr std::array kCommands{
-    CommandRow{Section::kDraw, 'L', &Editor::LinesPoints},
-    CommandRow{Section::kDraw, 'P', &Editor::LinesPoints},
-    CommandRow{Section::kDraw, 'R', &Editor::Retry},
-    CommandRow{Section::kDraw, 'B', &Editor::Box},
-    CommandRow{Section::kDraw, 'C', &Editor::Circle},
-    CommandRow{Section::kDraw, 'A', &Editor::Arc},
-    CommandRow{Section::kDraw, 'G', &Editor::Grid},
-    CommandRow{Section::kDraw, 'S', &Editor::Select},
+    CommandRow{Section::kDraw, 'L', &Editor::DrawLinesPoints},
+    CommandRow{Section::kDraw, 'P', &Editor::DrawLinesPoints},
+    CommandRow{Section::kDraw, 'R', &Editor::DrawRetry},
+    CommandRow{Section::kDraw, 'B', &Editor::DrawBox},
+    CommandRow{Section::kDraw, 'C', &Editor::DrawCircle},
+    CommandRow{Section::kDraw, 'A', &Editor::DrawArc},
+    CommandRow{Section::kDraw, 'G', &Editor::DrawGrid},
+    CommandRow{Section::kDraw, 'S', &Editor::DrawSelect},
     CommandRow{Section::kEdit, 'M', &Editor::EditMove},
     CommandRow{Section::kEdit, 'I', &Editor::EditInsert},
     CommandRow{Section::kEdit, 'D', &Editor::EditDelete},
@@ -25,9 +25,9 @@ constexpr std::array kCommands{
     CommandRow{Section::kEdit, 'F', &Editor::EditFind},
     CommandRow{Section::kEdit, 'L', &Editor::EditLineEdit},
     CommandRow{Section::kEdit, 'S', &Editor::EditScale},
-    CommandRow{Section::kOper, 'S', &Editor::Smooth},
-    CommandRow{Section::kIo, 'P', &Editor::PlotCommand},
-    CommandRow{Section::kIo, 'V', &Editor::ValuesCommand},
+    CommandRow{Section::kOper, 'S', &Editor::OperSmooth},
+    CommandRow{Section::kIo, 'P', &Editor::IoPlot},
+    CommandRow{Section::kIo, 'V', &Editor::IoValues},
     CommandRow{Section::kIo, 'R', &Editor::IoRead},
     CommandRow{Section::kIo, 'W', &Editor::IoWrite},
     CommandRow{Section::kMisc, 'F', &Editor::MiscFreeze},
@@ -36,6 +36,8 @@ constexpr std::array kCommands{
 };
 
 }  // namespace
+
+std::span<const CommandRow> CommandRows() { return kCommands; }
 
 const CommandRow* FindCommand(Section s, char letter) {
   for (const CommandRow& row : kCommands)

@@ -20,7 +20,6 @@ using nlohmann::json;
 using test::RunMain;
 using test::RunResult;
 
-constexpr double kBrk = test::kBreak;
 using test::Pt;
 using test::Px;
 using test::Py;

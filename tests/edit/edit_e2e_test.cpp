@@ -19,7 +19,7 @@ using nlohmann::json;
 using test::Pt;
 
 const char* const kTune = "L6MSO0A+P10L2C+";
-const Pt kB{test::kBreak, test::kBreak};
+const Pt kB{kBrk, kBrk};
 
 const std::vector<Pt> kDrawing = {{1, 1}, {3, 1}, {5, 3.75}, {7, 1}, {9, 1}, kB,
                                   {1, 6}, {5, 6}, {9, 6},    kB,     {5, 5}};

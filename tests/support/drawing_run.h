@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "shared/shared_block.h"
 #include "support/headless_run.h"
 
 namespace ds::test {
-
-constexpr double kBreak = 999990;
 
 struct Pt {
   double x, y;
@@ -25,7 +24,7 @@ struct Pt {
 // break) and `more` merged over it.
 inline nlohmann::json ListBlock(double resumesel, const std::vector<Pt>& entries,
                                 nlohmann::json more = nlohmann::json::object()) {
-  nlohmann::json x = nlohmann::json::array({kBreak}), y = nlohmann::json::array({kBreak});
+  nlohmann::json x = nlohmann::json::array({kBrk}), y = nlohmann::json::array({kBrk});
   for (const Pt& p : entries) {
     x.push_back(p.x);
     y.push_back(p.y);
@@ -53,7 +52,7 @@ class DrawingRun : public ::testing::Test {
   }
   int M() const { return b["M"].get<int>(); }
   Pt Entry(int k) const { return {b["X"][k].get<double>(), b["Y"][k].get<double>()}; }
-  bool PlainBreak(int k) const { return Entry(k).x == kBreak && Entry(k).y == kBreak; }
+  bool PlainBreak(int k) const { return Entry(k).x == kBrk && Entry(k).y == kBrk; }
   void ExpectPoint(int k, Pt want) const {
     EXPECT_FLOAT_EQ(static_cast<float>(Entry(k).x), static_cast<float>(want.x)) << "entry " << k;
     EXPECT_FLOAT_EQ(static_cast<float>(Entry(k).y), static_cast<float>(want.y)) << "entry " << k;
