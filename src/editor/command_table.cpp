@@ -20,6 +20,7 @@ constexpr std::array kCommands{
     CommandRow{Section::kOper, 'S', &Editor::Smooth},
     CommandRow{Section::kIo, 'P', &Editor::PlotCommand},
     CommandRow{Section::kIo, 'V', &Editor::ValuesCommand},
+    CommandRow{Section::kIo, 'D', &Editor::IoDigitize},
     CommandRow{Section::kIo, 'R', &Editor::IoRead},
     CommandRow{Section::kIo, 'W', &Editor::IoWrite},
     CommandRow{Section::kMisc, 'F', &Editor::MiscFreeze},

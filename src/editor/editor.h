@@ -197,6 +197,7 @@ class Editor {
   bool Confirm(int row);
   Single CONFIRMED = 0;
   Single GRIDSAVE = 0;  // GRIDON while WRITE runs
+  void IoDigitize();    // I/O D: TRACER after the confirmation (src/output/file_commands.cpp)
   void IoRead();        // I/O R (src/output/file_commands.cpp)
   void IoWrite();       // I/O W: the WRITE sequence
   void MiscFreeze();    // MISC F
