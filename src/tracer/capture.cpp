@@ -205,8 +205,7 @@ Tracer::LoopEnd Tracer::TabletLoop() {
         continue;
       }
       if (!got) continue;
-      if (cap.CURSHOWN == 0 || (tab.TKEY.empty() && tab.BUTTON == 0) ||
-          tab.BUTTON == cap.LASTBTN) {
+      if (cap.CURSHOWN == 0 || (tab.TKEY.empty() && tab.BUTTON == 0) || tab.BUTTON == cap.LASTBTN) {
         CursorUpdate();
         continue;
       }
@@ -217,8 +216,8 @@ Tracer::LoopEnd Tracer::TabletLoop() {
         cap.KEYCODE = static_cast<unsigned char>(tab.TKEY[0]);
       }
       const bool digit = std::isdigit(static_cast<unsigned char>(key)) != 0;
-      const bool command = digit || key == '=' || key == '-' || key == '.' || key == 'C' ||
-                           key == 'Q';
+      const bool command =
+          digit || key == '=' || key == '-' || key == '.' || key == 'C' || key == 'Q';
       const bool button = tab.BUTTON >= 1 && tab.BUTTON <= 4;
       if (!command && !button) continue;
       if (digit || key == '.') {

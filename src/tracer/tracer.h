@@ -95,10 +95,10 @@ class Tracer {
   // Helpers the other operations share.
   void Tone(Single freq_hz);  // TONEFREQ = freq_hz, SNDLEN ticks; a refused tone is skipped
   void ErrorTune();
-  void KeyWait();                    // KEYIN = the next key
-  void PauseFor(Single length);      // RETURN ends it early
+  void KeyWait();                // KEYIN = the next key
+  void PauseFor(Single length);  // RETURN ends it early
   void ClearRows(int from, int to, int col);
-  void SurePrompt(int row);          // KEYIN = the answer key
+  void SurePrompt(int row);  // KEYIN = the answer key
   void ClearScreen();
   std::string InputAt(int row, int col, std::string_view prompt);
 

@@ -1,9 +1,9 @@
 // The five record formats as tables of good and bad records, and the device number reader.
+#include "tracer/tablet_record.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "tracer/tablet_record.h"
 
 namespace ds::tracer {
 namespace {

@@ -1,10 +1,11 @@
 // Calibration and the conversions: the tolerance filter keeps values on their grid, the
 // two-corner calibration gives the user units it should, and the saved frame of existing
 // data maps tablet inches onto its limits.
+#include "tracer/transform.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "tracer/transform.h"
 
 namespace ds::tracer {
 namespace {
@@ -25,8 +26,7 @@ INSTANTIATE_TEST_SUITE_P(Tablet, Tolerance,
                                            // On the grid: single-precision quotients of these
                                            // fall just below the whole number.
                                            TolCase{2.0f, 0.001f, 2.0f},
-                                           TolCase{50.0f, 0.001f, 50.0f},
-                                           TolCase{0.3f, 0.1f, 0.3f},
+                                           TolCase{50.0f, 0.001f, 50.0f}, TolCase{0.3f, 0.1f, 0.3f},
                                            TolCase{1.9999f, 0.001f, 1.999f},
                                            TolCase{-1.0005f, 0.001f, -1.001f},
                                            TolCase{7.0f, 25.0f, 0.0f}));

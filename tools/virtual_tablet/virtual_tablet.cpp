@@ -120,7 +120,8 @@ std::string Printable(const std::string& line) {
 
 class Tablet {
  public:
-  Tablet(const Options& o, std::vector<Step> steps) : o_(o), steps_(std::move(steps)), rng_(o.seed) {
+  Tablet(const Options& o, std::vector<Step> steps)
+      : o_(o), steps_(std::move(steps)), rng_(o.seed) {
     if (steps_.empty()) steps_.push_back(Step{1, 1, 0, 1, false});
   }
 
@@ -144,9 +145,9 @@ class Tablet {
 
   // Stream mode: the next record when the line is free and the rate allows.
   void Tick(int fd, int slave) {
-    if (gone_ || o_.mode == "silent" || (o_.mode != "stream" && o_.mode != "unplugged" &&
-                                         o_.mode != "slow" && o_.mode != "garbage" &&
-                                         o_.mode != "overlong"))
+    if (gone_ || o_.mode == "silent" ||
+        (o_.mode != "stream" && o_.mode != "unplugged" && o_.mode != "slow" &&
+         o_.mode != "garbage" && o_.mode != "overlong"))
       return;
     const auto now = Clock::now();
     const double per_s = o_.mode == "slow" ? std::min(o_.rate, 2.0) : o_.rate;
@@ -178,8 +179,8 @@ class Tablet {
   bool gone() const { return gone_; }
 
   nlohmann::json Report() const {
-    return {{"received", received_}, {"records", sent_}, {"requests", requests_},
-            {"inits", inits_}};
+    return {
+        {"received", received_}, {"records", sent_}, {"requests", requests_}, {"inits", inits_}};
   }
 
  private:
@@ -279,11 +280,12 @@ int main(int argc, char** argv) {
   app.add_option("--device", o.device, "serve this serial device instead of a pty");
   app.add_option("--format", o.format, "record format 1 to 5")->check(CLI::Range(1, 5));
   app.add_option("--scale", o.scale, "inches per count")->check(CLI::PositiveNumber);
-  app.add_option("--rate", o.rate, "records a second while streaming")->check(CLI::Range(0.1, 5000.0));
+  app.add_option("--rate", o.rate, "records a second while streaming")
+      ->check(CLI::Range(0.1, 5000.0));
   app.add_option("--script", o.script, "positions: lines 'X Y BUTTON [xN|hold]' in inches");
   app.add_option("--mode", o.mode, "stream, polled, silent, unplugged, slow, garbage, overlong")
-      ->check(CLI::IsMember({"stream", "polled", "silent", "unplugged", "slow", "garbage",
-                             "overlong"}));
+      ->check(CLI::IsMember(
+          {"stream", "polled", "silent", "unplugged", "slow", "garbage", "overlong"}));
   app.add_option("--request", o.request, "the request text of the polled mode");
   app.add_option("--answer", o.answer, "the answer to an initialisation line");
   app.add_option("--unplug-after", o.unplug_after, "records before an unplugged tablet goes");
