@@ -3,6 +3,7 @@
 // polled by the request text, from a script of positions and buttons. It can also be
 // silent, be unplugged after a while, trickle slowly, or send garbage or an endless line.
 // See docs/tablets.md.
+#include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -42,6 +44,9 @@ struct Options {
   std::string answer = "OK";
   int unplug_after = 20;  // records before an unplugged tablet goes away
   unsigned seed = 1;
+  bool window = false;
+  double width_in = 12, height_in = 9;  // the tablet's area in the window
+  int pixels_per_inch = 50;
 };
 
 // One step of the script: a position in inches and a button, sent `count` times, or until
@@ -177,6 +182,8 @@ class Tablet {
   }
 
   bool gone() const { return gone_; }
+  // The puck as the window's mouse shows it: it replaces the script.
+  void SetLive(const Step& s) { live_ = s, has_live_ = true; }
 
   nlohmann::json Report() const {
     return {
@@ -185,6 +192,10 @@ class Tablet {
 
  private:
   std::string NextRecord() {
+    if (has_live_) {
+      ++sent_;
+      return Record(o_, live_);
+    }
     const Step& s = steps_[std::min(cur_, steps_.size() - 1)];
     std::string r = Record(o_, s);
     ++sent_;
@@ -224,6 +235,8 @@ class Tablet {
   }
 
   const Options& o_;
+  Step live_;
+  bool has_live_ = false;
   std::vector<Step> steps_;
   std::size_t cur_ = 0;
   long in_step_ = 0;
@@ -232,6 +245,75 @@ class Tablet {
   std::vector<std::string> received_;
   Clock::time_point next_{};
   std::mt19937 rng_;
+};
+
+// A drawing area for the mouse: the tablet's surface with an inch grid, the puck's cross
+// and a dot where a button went down. Left button is #1, right #2, middle #4.
+class TabletWindow {
+ public:
+  explicit TabletWindow(const Options& o) : o_(o) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+    w_ = static_cast<int>(o.width_in * o.pixels_per_inch);
+    h_ = static_cast<int>(o.height_in * o.pixels_per_inch);
+    window_ = SDL_CreateWindow("virtual tablet", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               w_, h_, 0);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  ~TabletWindow() {
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+  bool ok() const { return renderer_ != nullptr; }
+
+  // Events and the picture; false when the window was closed.
+  bool Pump(Step& puck) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) return false;
+      if (e.type == SDL_MOUSEMOTION) mx_ = e.motion.x, my_ = e.motion.y;
+      if (e.type == SDL_MOUSEBUTTONDOWN) dots_.push_back({e.button.x, e.button.y});
+    }
+    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    puck.x = mx_ / static_cast<double>(o_.pixels_per_inch);
+    puck.y = (h_ - my_) / static_cast<double>(o_.pixels_per_inch);
+    puck.button = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT))     ? 1
+                  : (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT))  ? 2
+                  : (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) ? 4
+                                                              : 0;
+    Draw();
+    char title[96];
+    std::snprintf(title, sizeof title, "virtual tablet  x %.3f  y %.3f  button %d", puck.x, puck.y,
+                  puck.button);
+    SDL_SetWindowTitle(window_, title);
+    return true;
+  }
+
+ private:
+  void Draw() {
+    SDL_SetRenderDrawColor(renderer_, 235, 235, 225, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_, 190, 190, 200, 255);
+    for (int x = 0; x < w_; x += o_.pixels_per_inch) SDL_RenderDrawLine(renderer_, x, 0, x, h_);
+    for (int y = h_ - 1; y >= 0; y -= o_.pixels_per_inch)
+      SDL_RenderDrawLine(renderer_, 0, y, w_, y);
+    SDL_SetRenderDrawColor(renderer_, 20, 60, 200, 255);
+    for (const auto& [x, y] : dots_) {
+      const SDL_Rect r{x - 2, y - 2, 5, 5};
+      SDL_RenderFillRect(renderer_, &r);
+    }
+    SDL_SetRenderDrawColor(renderer_, 200, 30, 30, 255);
+    SDL_RenderDrawLine(renderer_, mx_ - 8, my_, mx_ + 8, my_);
+    SDL_RenderDrawLine(renderer_, mx_, my_ - 8, mx_, my_ + 8);
+    SDL_RenderPresent(renderer_);
+  }
+
+  const Options& o_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  int w_ = 0, h_ = 0;
+  int mx_ = 0, my_ = 0;
+  std::vector<std::pair<int, int>> dots_;
 };
 
 int OpenPty(const Options& o, int& slave) {
@@ -290,6 +372,10 @@ int main(int argc, char** argv) {
   app.add_option("--answer", o.answer, "the answer to an initialisation line");
   app.add_option("--unplug-after", o.unplug_after, "records before an unplugged tablet goes");
   app.add_option("--seed", o.seed, "seed of the garbage");
+  app.add_flag("--window", o.window, "take the puck from the mouse over a window");
+  app.add_option("--width-in", o.width_in, "inches across the window")
+      ->check(CLI::Range(1.0, 60.0));
+  app.add_option("--height-in", o.height_in, "inches up the window")->check(CLI::Range(1.0, 60.0));
   app.add_option("--log", o.log, "JSON report of what was received and sent, written at the end");
   CLI11_PARSE(app, argc, argv);
   if (o.format == 4 && o.mode == "stream") o.mode = "polled";
@@ -303,9 +389,24 @@ int main(int argc, char** argv) {
     return 2;
   }
   Tablet tablet(o, o.script.empty() ? std::vector<Step>{} : ReadScript(o.script));
+  std::unique_ptr<TabletWindow> window;
+  if (o.window) {
+    window = std::make_unique<TabletWindow>(o);
+    if (!window->ok()) {
+      std::cerr << "virtual_tablet: no window: " << SDL_GetError() << "\n";
+      return 2;
+    }
+  }
   std::string line;
   bool closed = false;
+  auto last_frame = Clock::now();
   while (!g_stop) {
+    if (window && Clock::now() - last_frame > std::chrono::milliseconds(15)) {
+      last_frame = Clock::now();
+      Step puck;
+      if (!window->Pump(puck)) break;
+      tablet.SetLive(puck);
+    }
     pollfd p{fd, POLLIN, 0};
     if (!closed && ::poll(&p, 1, 1) > 0 && (p.revents & POLLIN) != 0) {
       char buf[256];
