@@ -126,6 +126,23 @@ void Tracer::Calibrate() {
   }
 }
 
+void Tracer::PlotterFrameSetup() {
+  platform::Screen& s = m.screen();
+  for (;;) {
+    ClearScreen();
+    frame.LLX = 0, b.PLOTW = b.FRAMEW, frame.LLY = 0, b.PLOTH = b.FRAMEH;
+    s.Color(11);
+    panel.PrintAt(10, 17, "PREPARE TO DETERMINE POSITIONS OF FRAME CORNERS");
+    Tone(560);
+    PauseFor(6000);
+    NPTS = 0;
+    ClearScreen();
+    KEYIN = InputAt(9, 24, "READJUST FRAME CORNERS");
+    if (b.PLOTH != 0 && b.PLOTW != 0 && !KEYIN.starts_with("Y")) break;
+  }
+  FrameLimitsDialogue();
+}
+
 void Tracer::FrameLimitsDialogue() {
   for (;;) {
     ClearScreen();

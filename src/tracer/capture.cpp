@@ -94,6 +94,12 @@ void Tracer::RetryLast() {
   if (NPTS == 1 || b.X[last - 1] >= b.BRK) {
     s.PSet(b.SX[last], b.SY[last], 0);
     NPTS = static_cast<Integer>(NPTS - (NPTS == 1 ? 1 : 2));
+    // A line point that follows continues from the last entry still stored, as the list
+    // does.
+    if (NPTS > 0) {
+      cap.LASTSX = b.SX[static_cast<std::size_t>(NPTS)];
+      cap.LASTSY = b.SY[static_cast<std::size_t>(NPTS)];
+    }
     return;
   }
   if (NPTS > b.M0) {

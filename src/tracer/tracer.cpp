@@ -127,12 +127,7 @@ void Tracer::PlotterDigitizing() {
   b.CMD.clear();
   const bool was_empty = b.M <= 0;
   const bool fresh = NewDataQuestion();
-  if (was_empty || fresh) {
-    // The working frame is the whole paper; the user gives its limits and unit names.
-    frame.LLX = 0, frame.LLY = 0;
-    b.PLOTW = b.FRAMEW, b.PLOTH = b.FRAMEH;
-    FrameLimitsDialogue();
-  }
+  if (was_empty || fresh) PlotterFrameSetup();
   WidenToPaper(b, frame);
   b.RESUMESEL = 2;
   b.CMD.clear();

@@ -133,6 +133,9 @@ class Tracer {
   void Calibrate();
   void CoordinateEntry(Single& x, Single& y);
   Single AnswerAt(int row, int col);
+  // The plotter's frame: the corners, "READJUST FRAME CORNERS", then the limits and unit
+  // names (ZXMIN..ZYMAX = the limits).
+  void PlotterFrameSetup();
   void FrameLimitsDialogue();
 
   // Tablet capture. TabletDigitize returns when "Q" is confirmed, with M = NPTS.

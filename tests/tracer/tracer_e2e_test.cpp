@@ -282,6 +282,39 @@ TEST(Tracer, EscapeLeavesASilentTablet) {
   EXPECT_EQ(r.At("menu2", 8, 20, 43), "WHAT ARE YOU USING FOR A DIGITIZING DEVICE?");
 }
 
+TEST(Tracer, ThePlotterPathAsksForANewSetTheFrameAndTheLimits) {
+  VirtualTablet t("1 1 0\n", {"--mode", "silent"});
+  const std::string keys =
+      "type D\ntype Y\nkey Enter\ntype P\nsnap ask\ntype Y\nkey Enter\nsnap on\nkey Enter\n"
+      "snap readjust\ntype N\nkey Enter\nsnap limits\n"
+      // XMAX not above XMIN is refused and the limits are asked again.
+      "type 5\nkey Enter\ntype 5\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n"
+      "type 0\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n"
+      "snap units\ntype MM\nkey Enter\nkey Enter\n";
+  const RunResult r = RunWith(Block(2, "0.001", kTwoPoints), keys, t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("ask", 8, 20, 40), "DO YOU WANT TO START A NEW SET OF DATA? ");
+  EXPECT_EQ(r.At("on", 10, 24, 31), "TURN PLOTTER ON, PRESS `RETURN'");
+  EXPECT_EQ(r.Block("on")["PLOTUPI"], 1016);  // the plot scale is set before the plotter
+  EXPECT_EQ(r.At("readjust", 9, 24, 24), "READJUST FRAME CORNERS? ");
+  EXPECT_EQ(r.At("limits", 11, 3, 8), "XMIN =? ");
+  EXPECT_EQ(r.At("units", 13, 3, 40), "TYPE `NAME' OF X USER UNITS (OPTIONAL)? ");
+  const auto tones = r.Tones("units");
+  EXPECT_EQ(std::count_if(tones.begin(), tones.end(),
+                          [](const std::string& line) {
+                            return line.find("L6MSO0A+P10L2C+") != std::string::npos;
+                          }),
+            1);
+  const nlohmann::json b = r.Block("final");
+  EXPECT_EQ(b["M"], 0);
+  EXPECT_EQ(b["XMAX"], 100);
+  EXPECT_EQ(b["YMAX"], 80);
+  EXPECT_EQ(b["ZXMAX"], 100);
+  EXPECT_EQ(b["CMD"], "");
+  EXPECT_EQ(b["RESUMESEL"], 2);
+  EXPECT_EQ(r.At("final", 1, 67, 14), " MENU4 (I/O)  ");
+}
+
 class Noise : public ::testing::TestWithParam<const char*> {};
 
 // Garbage or a line without end: nothing reaches the cursor, and nothing hangs.
