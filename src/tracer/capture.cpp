@@ -171,9 +171,37 @@ void Tracer::CursorDisplay(Single old_x, Single old_y) {
   if (frame.CALMODE != 1) panel.PrintAt(12, 74, rt::PrintNumber(NPTS));
 }
 
+void Tracer::PointsUnderCursor(Integer ix, Integer iy) {
+  int row = 15, col = 70;
+  for (Integer i = 1; i <= NPTS; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (b.SX[k] != ix || b.SY[k] != iy) continue;
+    Tone(static_cast<Single>(40 * row + 640));
+    b.IU = i;
+    panel.PrintAt(row, 67, "  #");
+    panel.PrintAt(row, col, rt::NumberText(i));
+    ++row;
+    b.XCUR = b.X[k];
+    b.YCUR = b.Y[k];
+    if (row > 19) row = 15, col = 75;
+  }
+  cap.HITSHOWN = 1;
+}
+
 void Tracer::CursorUpdate() {
   cap.LASTBTN = -1;
   if (!CursorConversion()) return;
+  if (cap.HITSHOWN == 1) {
+    cap.HITSHOWN = 0;
+    ClearRows(15, 20, 67);
+  } else if (frame.CALMODE == 0 && b.SNDLEN != 0) {
+    // The position the cursor goes to is looked up, so the list never lags a record.
+    const Integer ix = b.IX, iy = b.IY;
+    UserToScreen(b);
+    const Integer nx = b.IX, ny = b.IY;
+    b.IX = ix, b.IY = iy;
+    if (m.screen().Point(nx, ny) > 0) PointsUnderCursor(nx, ny);
+  }
   CursorDisplay(tab.PREVX, tab.PREVY);
 }
 

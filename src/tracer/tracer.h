@@ -65,6 +65,7 @@ struct CaptureFields {
   Single CURSHOWN = 0;
   Single KEYCODE = 0;
   Single CGASEL = 0;
+  Single HITSHOWN = 0;  // 1 while the list of points under the cursor is on the panel
 };
 
 class Tracer {
@@ -146,6 +147,9 @@ class Tracer {
   // corner in XCUR, YCUR.
   LoopEnd TabletLoop();
   void CursorUpdate();
+  // The numbers of the points stored at pixel (ix, iy) in rows 15 to 19 of the panel; the
+  // cursor takes the exact coordinates of the last one (IU = its index).
+  void PointsUnderCursor(Integer ix, Integer iy);
   // The cursor to XCUR, YCUR; outside the cursor window it stays and XCUR, YCUR go back
   // to old_x, old_y.
   void CursorDisplay(Single old_x, Single old_y);

@@ -227,6 +227,20 @@ TEST(Tracer, NewDataQuestionKeepsOrStartsAfresh) {
   }
 }
 
+TEST(Tracer, PointsUnderTheCursorAreListed) {
+  // (1.8, 3) inches is the user point (10, 20), the first of the two.
+  VirtualTablet t("1.7 2.9 0 x3\n1.8 3 0 x3\n1.8 3 0 hold\n", {"--format", "2"});
+  const RunResult r = RunWith(
+      Block(2, "0.001", kTwoPoints),
+      "type D\ntype Y\nkey Enter\ntype D\ntype N\nkey Enter\n" + Waits(10) + "snap over\n" + kQuit,
+      t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("over", 15, 67, 5), "  # 1");
+  EXPECT_EQ(r.At("over", 13, 67, 14), "X=     10.0000");
+  EXPECT_EQ(r.Block("over")["IU"], 1);
+  EXPECT_EQ(r.Block("final")["M"], 2);
+}
+
 TEST(Tracer, ToleranceTypedInTheLoopSnapsPositions) {
   VirtualTablet t(kCorners + "4.9 3.9 0 x3\n5 4 0 hold\n6 4 0 x3\n6 4 2 x3\n7 6 0 hold\n",
                   {"--format", "2"});
