@@ -1,6 +1,6 @@
 // Calibration of the tablet against two corners of the working frame, the scale set-up,
 // the coordinate entry and the frame limits of the plotter path.
-#include "panel/input_line.h"
+#include "panel/file_dialogue.h"
 #include "platform/runtime.h"
 #include "tracer/tracer.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "panel/input_line.h"
+#include "panel/file_dialogue.h"
 #include "platform/runtime.h"
 
 namespace ds {

@@ -135,7 +135,7 @@ class Tablet {
     received_.push_back(Printable(line));
     if (o_.mode == "silent" || gone_) return;
     if (line == std::string(1, '\0')) return;  // the wake-up line before a polled init
-    if (o_.mode != "stream" && line == o_.request) {
+    if (o_.mode == "polled" && line == o_.request) {
       ++requests_;
       Send(fd, NextRecord());
       return;

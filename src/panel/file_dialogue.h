@@ -1,13 +1,17 @@
-// The directory listing and the save prompt the file dialogues of MAIN share.
+// The keyboard line input and the directory listing the file dialogues of MAIN share.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "panel/input_line.h"
 #include "platform/machine.h"
 
 namespace ds {
+
+// INPUT with a prompt at the text cursor: the prompt (its "? " included by the caller), then
+// the typed text echoed until Enter; Backspace takes back the last character. The line end
+// is printed after Enter. Returns the text as typed.
+std::string InputLine(platform::Machine& m, std::string_view prompt);
 
 // FILES pattern: the matching names, five to a row in columns of 16, from the text cursor.
 // No match is "file not found" (error 53), as the runtime reports it.
