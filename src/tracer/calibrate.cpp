@@ -1,6 +1,7 @@
 // Calibration of the tablet against two corners of the working frame, the scale set-up,
 // the coordinate entry and the frame limits of the plotter path.
 #include "panel/file_dialogue.h"
+#include "panel/frame_grid.h"
 #include "platform/runtime.h"
 #include "tracer/tracer.h"
 
@@ -37,7 +38,7 @@ Single Tracer::AnswerAt(int row, int col) {
     if (key.size() != 1) continue;
     const int at = col + static_cast<int>(text.size()) + 1;
     if (at >= 81) {
-      m.Sound(800, 0.25 * platform::kTicksPerSecond);  // the runtime's BEEP
+      panel.Beep();
       continue;
     }
     text += key;
@@ -68,6 +69,7 @@ void Tracer::Calibrate() {
     b.XMIN = 0, b.XMAX = b.PLOTW, b.YMIN = 0, b.YMAX = b.PLOTH;
     ScaleSetup(0);
     GridScale(b, frame);
+    DrawFrame(panel, frame.GRIDCX, frame.GRIDCY);
     panel.PrintAt(2, 69, "DIGITIZER");
     panel.PrintAt(13, 67, "X=");
     panel.PrintAt(14, 67, "Y=");

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "panel/frame_grid.h"
 #include "platform/runtime.h"
 #include "tracer/tracer.h"
 
@@ -44,6 +45,7 @@ void Tracer::TabletScreen() {
     drawing.DRAWMODE = 1;
     drawing.DrawPass();
   }
+  DrawFrame(panel, frame.GRIDCX, frame.GRIDCY);
   panel.PrintAt(2, 69, "DIGITIZER");
   panel.PrintAt(13, 67, "X=");
   panel.PrintAt(14, 67, "Y=");

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "panel/panel.h"
 #include "panel/plot_buffer.h"
 #include "platform/errors.h"
 #include "platform/runtime.h"
@@ -108,8 +109,8 @@ void TabletToUser(SharedBlock& b, const FrameFields& f, Single tabx, Single taby
 }
 
 void UserToScreen(SharedBlock& b) {
-  b.IX = Pixel(static_cast<double>((b.XCUR - b.XMIN) * b.SCALEX));
-  b.IY = Pixel(static_cast<double>(b.SCRH - (b.YCUR - b.YMIN) * b.SCALEY));
+  b.IX = Pixel(ScreenX(b, b.XCUR));
+  b.IY = Pixel(ScreenY(b, b.YCUR));
 }
 
 }  // namespace ds::tracer
