@@ -81,24 +81,26 @@ std::string Waits(int n) {
 }
 
 // The plotter and port texts with the tablet on COM1 in the given format.
-nlohmann::json PlotTexts(int format, const std::string& scale) {
+nlohmann::json PlotTexts(int format, const std::string& scale, int timeout_ms) {
   std::vector<std::string> p = {
       "PU", "PD", "0",  "1",     "HPGL", "1016", "PU",  "PD", "SP",   "LT", "",  "PU",
       "PA", ";",  "PU", "IN;IP", "SP0",  "10.5", "7.5", "",   "7475", "1",  "P", ",",
       "",   "",   "",   "",      "",     "",     "",    "",   "",     "",   "",  "",
       "",   "",   "",   "",      "",     "",     "",    "",   "",     "",   "",  ""};
-  p[32] = "COM1:9600,N,8,1,CS0,DS0,TO300";  // DIGDEV
-  p[35] = "?";                              // DIGREQ
-  p[45] = std::to_string(format);           // DIGFMT
-  p[46] = "INIT";                           // DIGINIT
-  p[47] = scale;                            // DIGSCALE
+  p[32] = "COM1:9600,N,8,1,CS0,DS0,TO" + std::to_string(timeout_ms);  // DIGDEV
+  p[35] = "?";                                                        // DIGREQ
+  p[45] = std::to_string(format);                                     // DIGFMT
+  p[46] = "INIT";                                                     // DIGINIT
+  p[47] = scale;                                                      // DIGSCALE
   return p;
 }
 
-// MAIN resumed at its I/O menu on a 10 by 8 inch frame.
-nlohmann::json Block(int format, const std::string& scale, nlohmann::json more = {}) {
+// MAIN resumed at its I/O menu on a 10 by 8 inch frame. A tablet that answers gets a long
+// read time-out, so a loaded machine never makes a late record a missing one.
+nlohmann::json Block(int format, const std::string& scale, nlohmann::json more = {},
+                     int timeout_ms = 5000) {
   nlohmann::json b = ResumedBlock(2, {{"FRAMEH", 8}, {"YMAX", 8}, {"YCUR", 4}});
-  b["PLOTTXT"] = PlotTexts(format, scale);
+  b["PLOTTXT"] = PlotTexts(format, scale, timeout_ms);
   if (!more.is_null()) b.update(more);
   return b;
 }
@@ -280,8 +282,8 @@ TEST(Tracer, TheSameXForBothCornersIsRefusedAndAskedAgain) {
 
 TEST(Tracer, ASilentTabletEndsInTheErrorPanel) {
   VirtualTablet t("1 1 0\n", {"--mode", "silent"});
-  const RunResult r =
-      RunWith(Block(2, "0.001"), kToTablet + Waits(3) + "snap panel\nkey Enter\nsnap menu2\n", t);
+  const RunResult r = RunWith(Block(2, "0.001", {}, 300),
+                              kToTablet + Waits(3) + "snap panel\nkey Enter\nsnap menu2\n", t);
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_EQ(r.At("panel", 10, 27, 25), "ERROR =  24 IN LINE  400 ");
   EXPECT_EQ(r.At("panel", 11, 27, 29), "THE DIGITIZER DOES NOT ANSWER");
@@ -291,7 +293,7 @@ TEST(Tracer, ASilentTabletEndsInTheErrorPanel) {
 
 TEST(Tracer, EscapeLeavesASilentTablet) {
   VirtualTablet t("1 1 0\n", {"--mode", "silent"});
-  const RunResult r = RunWith(Block(2, "0.001"), kToTablet + "key Esc\nsnap menu2\n", t);
+  const RunResult r = RunWith(Block(2, "0.001", {}, 300), kToTablet + "key Esc\nsnap menu2\n", t);
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_EQ(r.At("menu2", 8, 20, 43), "WHAT ARE YOU USING FOR A DIGITIZING DEVICE?");
 }

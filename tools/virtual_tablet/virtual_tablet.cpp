@@ -158,10 +158,19 @@ class Tablet {
     const double per_s = o_.mode == "slow" ? std::min(o_.rate, 2.0) : o_.rate;
     if (now < next_) return;
     if (slave >= 0) {
+      // One record on the line at a time: the next goes when the last one was read. A
+      // record on its way through the pty is not yet counted as waiting, so a record
+      // never seen waiting is given a moment before it counts as read.
       int pending = 0;
-      if (::ioctl(slave, FIONREAD, &pending) == 0 && pending > 0) return;
+      if (::ioctl(slave, FIONREAD, &pending) == 0 && pending > 0) {
+        arrived_ = true;
+        return;
+      }
+      if (!arrived_ && now - sent_at_ < std::chrono::milliseconds(30)) return;
     }
     next_ = now + std::chrono::microseconds(static_cast<long>(1e6 / per_s));
+    sent_at_ = now;
+    arrived_ = false;
     if (o_.mode == "garbage") {
       std::uniform_int_distribution<int> len(1, 40), byte(0, 255);
       std::string g;
@@ -244,6 +253,8 @@ class Tablet {
   bool gone_ = false;
   std::vector<std::string> received_;
   Clock::time_point next_{};
+  Clock::time_point sent_at_{};
+  bool arrived_ = true;
   std::mt19937 rng_;
 };
 
