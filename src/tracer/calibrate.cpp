@@ -2,6 +2,7 @@
 // the coordinate entry and the frame limits of the plotter path.
 #include "panel/file_dialogue.h"
 #include "panel/frame_grid.h"
+#include "panel/plot_buffer.h"
 #include "platform/runtime.h"
 #include "tracer/tracer.h"
 
@@ -18,6 +19,7 @@ const std::string kLeftArrow = std::string(1, '\0') + "K";
 void Tracer::ScaleSetup(int mode) {
   ScaleFactors(b, frame);
   if (mode != 0) return;
+  PrepareScreenCommands(b);
   panel.ScreenSetup();
   ScreenFactors(b);
   b.PLOTBUFN = 0;
