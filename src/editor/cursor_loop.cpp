@@ -128,6 +128,10 @@ struct Loop {
     if (b.FRAMEH > 0) e.cursor.MUNITY = (b.YMAX - b.YMIN) / (b.FRAMEH * 100);
   }
 
+  // The driver counts every move since mode 1 last polled it; moves made in the other
+  // modes must not steer the first step of this one.
+  void DropMotion() { Call(11, 0, 0, 0); }
+
   Single MouseSteps(int counts, Single unit) const {
     if (b.STEP <= 0) return 0;
     const Single v = std::fabs(static_cast<Single>(counts)) * unit / b.STEP;
@@ -185,9 +189,17 @@ struct Loop {
   bool ArcKey(const std::string& key);
   void Extended(const std::string& key);
   void AwaitButtonUp();
+  // The readout at rows 12 and 13: whatever moves the cursor to a point shows it, so the
+  // panel never lists a point under coordinates from before.
+  void ShowPosition();
   void End();
   void Run();
 };
+
+void Loop::ShowPosition() {
+  p.PrintAt(12, 69, rt::FormatUsing("#######.####", b.XCUR));
+  p.PrintAt(13, 69, rt::FormatUsing("#######.####", b.YCUR));
+}
 
 void Loop::Paging() {
   if (e.cursor.PAGEROW > 13 || e.cursor.PAGEIDX > 0) {
@@ -210,6 +222,7 @@ void Loop::Paging() {
     b.IU = static_cast<Integer>(i);
     b.XCUR = b.X[At(i)];
     b.YCUR = b.Y[At(i)];
+    ShowPosition();
     found = true;
     break;
   }
@@ -270,6 +283,7 @@ bool Loop::OwnKey(const std::string& key) {
       b.CMD = "";
       b.NEXTMENU = 0;
       e.PointLookup();
+      ShowPosition();
       break;
     case '=':
       b.PALFG = std::fmod(b.PALFG + 1, e.cursor.NCOLS);
@@ -306,7 +320,10 @@ bool Loop::OwnKey(const std::string& key) {
       if (e.cursor.MOUSEON == 1) {
         b.PTRMODE = std::fmod(b.PTRMODE + 1, 3.0f);
         if (b.PTRMODE == 0) HideMouse();
-        if (b.PTRMODE == 1) MouseUnits();
+        if (b.PTRMODE == 1) {
+          MouseUnits();
+          DropMotion();
+        }
         if (b.PTRMODE == 2) ShowMouse();
       }
       break;
@@ -473,8 +490,7 @@ void Loop::Run() {
         e.PointLookup();
       }
       e.DrawCursor();
-      p.PrintAt(12, 69, rt::FormatUsing("#######.####", b.XCUR));
-      p.PrintAt(13, 69, rt::FormatUsing("#######.####", b.YCUR));
+      ShowPosition();
       step = Step::kPoll;
     }
 
