@@ -28,6 +28,7 @@ constexpr std::array kCommands{
     CommandRow{Section::kOper, 'S', &Editor::OperSmooth},
     CommandRow{Section::kIo, 'P', &Editor::IoPlot},
     CommandRow{Section::kIo, 'V', &Editor::IoValues},
+    CommandRow{Section::kIo, 'D', &Editor::IoDigitize},
     CommandRow{Section::kIo, 'R', &Editor::IoRead},
     CommandRow{Section::kIo, 'W', &Editor::IoWrite},
     CommandRow{Section::kMisc, 'F', &Editor::MiscFreeze},

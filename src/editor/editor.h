@@ -228,6 +228,7 @@ class Editor {
   // Sure at row: CONFIRMED = 1 on an answer beginning with "Y"; a refusal shows the menu
   // again without a redraw (SHOWAGAIN = 1). Returns CONFIRMED == 1.
   bool Confirm(int row);
+  void IoDigitize();       // I/O D: TRACER after the confirmation
   void IoRead();           // I/O R
   void IoWrite();          // I/O W: the WRITE sequence
   void IoValues();         // I/O V
