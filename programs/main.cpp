@@ -24,6 +24,9 @@
 #ifdef DS_HAVE_TRACER
 #include "tracer/tracer.h"
 #endif
+#ifdef DS_HAVE_HELP
+#include "help/help.h"
+#endif
 
 namespace {
 
@@ -44,6 +47,9 @@ ds::ProgramRegistry BuiltIns() {
 #endif
 #ifdef DS_HAVE_TRACER
   r.Register("TRACER", ds::RunTracer);
+#endif
+#ifdef DS_HAVE_HELP
+  r.Register("HELP", ds::RunHelp);
 #endif
   return r;
 }

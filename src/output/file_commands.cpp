@@ -91,7 +91,7 @@ void Editor::MiscEnd() {
   if (!Confirm(10)) return;
   if (b.LAYERSON == 1) {
     // The current layer's file is brought up to date instead of a final drawing.
-    if (b.M > 0 && !b.LAYERNAME.empty()) WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
+    UpdateCurrentLayer();
   } else {
     panel.PrintAt(10, 70, "SAVE DWG?  ");
     panel.PROW = 10;

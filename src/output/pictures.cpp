@@ -218,8 +218,7 @@ void Editor::ValuesCommand() {
     return;
   }
   SaveWorkingPicture();
-  PROG = "TALLY";
-  StartProgram();
+  StartWithDiskPrompt("VALUES", "TALLY");
 }
 
 }  // namespace ds
