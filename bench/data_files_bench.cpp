@@ -57,16 +57,16 @@ benchmark::Counter PerPoint() {
 
 void BM_WritePointDataFile(benchmark::State& state) {
   Bench bench;
-  for (auto _ : state) bench.editor->WriteDataFile("C:BENCH.DAT");
+  for (auto _ : state) bench.editor->store.WriteDataFile("C:BENCH.DAT");
   state.counters["time_per_point"] = PerPoint();
 }
 BENCHMARK(BM_WritePointDataFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadPointDataFile(benchmark::State& state) {
   Bench bench;
-  bench.editor->WriteDataFile("C:BENCH.DAT");
+  bench.editor->store.WriteDataFile("C:BENCH.DAT");
   for (auto _ : state) {
-    bench.editor->ReadDataFile("C:BENCH.DAT", {});
+    bench.editor->store.ReadDataFile("C:BENCH.DAT", {});
     if (bench.b.M != kPoints) state.SkipWithError("the drawing did not come back whole");
   }
   state.counters["time_per_point"] = PerPoint();

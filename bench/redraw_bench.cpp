@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "commands/frame_grid.h"
 #include "panel/draw_pass.h"
+#include "panel/frame_grid.h"
 #include "panel/panel.h"
 #include "platform/machine.h"
 #include "support/scripted_backend.h"

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "panel/video_cursor.h"
+#include "shared/shared_block.h"
 
 namespace {
 
 constexpr int kPoints = 32000;
-constexpr float kBrk = 999990.0f;
+using ds::kBrk;
 
 struct Drawing {
   std::vector<float> x, y;

@@ -9,24 +9,15 @@
 #include <string>
 
 #include "bender/bender.h"
+#include "editor/main_program.h"
+#include "faire/faire.h"
+#include "help/help.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "shared/block_file.h"
 #include "shared/block_json.h"
 #include "shared/program_chain.h"
 #include "shared/program_registry.h"
-#ifdef DS_HAVE_MAIN
-#include "editor/main_program.h"
-#endif
-#ifdef DS_HAVE_FAIRE
-#include "faire/faire.h"
-#endif
-#ifdef DS_HAVE_TRACER
-#include "tracer/tracer.h"
-#endif
-#ifdef DS_HAVE_HELP
-#include "help/help.h"
-#endif
 
 namespace {
 
@@ -39,18 +30,9 @@ std::string Upper(std::string s) {
 ds::ProgramRegistry BuiltIns() {
   ds::ProgramRegistry r;
   r.Register("BENDER", ds::bender::RunBender);
-#ifdef DS_HAVE_MAIN
   r.Register("MAIN", ds::RunMain);
-#endif
-#ifdef DS_HAVE_FAIRE
   r.Register("FAIRE", ds::RunFaire);
-#endif
-#ifdef DS_HAVE_TRACER
-  r.Register("TRACER", ds::RunTracer);
-#endif
-#ifdef DS_HAVE_HELP
   r.Register("HELP", ds::RunHelp);
-#endif
   return r;
 }
 

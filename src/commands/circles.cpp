@@ -48,7 +48,7 @@ Single VectorAngle(Single dx, Single dy, Single pi_value) {
 void Editor::GenerateFigure(bool arc) {
   b.M0 = b.M;
   const int m0 = static_cast<int>(b.M0);
-  const bool joins = b.X[m0] == XA && b.Y[m0] == YA;
+  const bool joins = b.X[m0] == circle.XA && b.Y[m0] == circle.YA;
   // The list must keep room for the break the limit writes: it never passes MAXPTS.
   if (b.M0 + (joins ? 0 : 1) >= b.MAXPTS) {
     panel.MaxLimit();
@@ -59,21 +59,21 @@ void Editor::GenerateFigure(bool arc) {
     ++k;
     b.X[k] = b.Y[k] = b.BRK;
   }
-  Single ta = ANGLE0;
-  Single tb = ANGLE < ANGLE0 ? ANGLE + 2 * b.PI : ANGLE;
+  Single ta = circle.ANGLE0;
+  Single tb = circle.ANGLE < circle.ANGLE0 ? circle.ANGLE + 2 * b.PI : circle.ANGLE;
   Single d = 1;
   if (arc) {
-    const Single to_a =
-        Squared(XA - (XREF + RADIUS * std::cos(ta)), YA - (YREF + RADIUS * std::sin(ta)));
-    const Single to_b =
-        Squared(XA - (XREF + RADIUS * std::cos(tb)), YA - (YREF + RADIUS * std::sin(tb)));
+    const Single to_a = Squared(circle.XA - (circle.XREF + draw.RADIUS * std::cos(ta)),
+                                circle.YA - (circle.YREF + draw.RADIUS * std::sin(ta)));
+    const Single to_b = Squared(circle.XA - (circle.XREF + draw.RADIUS * std::cos(tb)),
+                                circle.YA - (circle.YREF + draw.RADIUS * std::sin(tb)));
     // Generation starts at the end nearer the start point.
     if (to_a > to_b) {
       d = -1;
       std::swap(ta, tb);
     }
   }
-  const Single r = RADIUS * b.PUNITX / b.PLOTUPI;  // radius in inches on the plot
+  const Single r = draw.RADIUS * b.PUNITX / b.PLOTUPI;  // radius in inches on the plot
   const Single delta = d / (10 * r + 1 / std::fabs(tb - ta) + 2);
   for (Single t = ta; d > 0 ? t <= tb : t >= tb; t += delta) {
     ++k;
@@ -83,68 +83,67 @@ void Editor::GenerateFigure(bool arc) {
       b.X[k] = b.Y[k] = b.BRK;
       return;
     }
-    b.X[k] = XREF + RADIUS * std::cos(t);
-    b.Y[k] = YREF + RADIUS * std::sin(t);
+    b.X[k] = circle.XREF + draw.RADIUS * std::cos(t);
+    b.Y[k] = circle.YREF + draw.RADIUS * std::sin(t);
   }
   ++k;
   b.M = static_cast<Single>(k);
-  b.X[k] = XREF + RADIUS * std::cos(ta);
-  b.Y[k] = YREF + RADIUS * std::sin(ta);
+  b.X[k] = circle.XREF + draw.RADIUS * std::cos(ta);
+  b.Y[k] = circle.YREF + draw.RADIUS * std::sin(ta);
   if (!arc) return;
   // The arc ends exactly on the picked point its last generated point came near.
   const Single px = b.X[k - 1], py = b.Y[k - 1];
-  if (Squared(px - XE, py - YE) < Squared(px - XA, py - YA)) {
-    b.X[k] = XE;
-    b.Y[k] = YE;
+  if (Squared(px - circle.XE, py - circle.YE) < Squared(px - circle.XA, py - circle.YA)) {
+    b.X[k] = circle.XE;
+    b.Y[k] = circle.YE;
   } else {
-    b.X[k] = XA;
-    b.Y[k] = YA;
+    b.X[k] = circle.XA;
+    b.Y[k] = circle.YA;
   }
 }
 
 void Editor::CentreStep() {
-  const Single dir = Sign(DIR);
-  DXC = dir * b.STEP;
-  if (std::fabs(YA - YE) < 0.001f) {
-    DYC = DXC;
-    DXC = 0;
-  } else if (XA == XE) {
-    DXC = dir * b.STEP;
-    DYC = 0;
+  const Single dir = Sign(circle.DIR);
+  circle.DXC = dir * b.STEP;
+  if (std::fabs(circle.YA - circle.YE) < 0.001f) {
+    circle.DYC = circle.DXC;
+    circle.DXC = 0;
+  } else if (circle.XA == circle.XE) {
+    circle.DXC = dir * b.STEP;
+    circle.DYC = 0;
   } else {
-    DYC = -(XA - XE) / (YA - YE) * DXC;
+    circle.DYC = -(circle.XA - circle.XE) / (circle.YA - circle.YE) * circle.DXC;
   }
 }
 
 void Editor::ArcAngles() {
-  RADIUS = std::sqrt(Squared(XA - XREF, YA - YREF));
-  ANGLE0 = VectorAngle(XE - XREF, YE - YREF, b.PI);
-  ANGLE = VectorAngle(XA - XREF, YA - YREF, b.PI);
-  if (REVERSE == 1) std::swap(ANGLE0, ANGLE);
-  if (std::fabs(ANGLE0 - ANGLE) < 0.000001f) ANGLE += b.PI;
+  draw.RADIUS = std::sqrt(Squared(circle.XA - circle.XREF, circle.YA - circle.YREF));
+  circle.ANGLE0 = VectorAngle(circle.XE - circle.XREF, circle.YE - circle.YREF, b.PI);
+  circle.ANGLE = VectorAngle(circle.XA - circle.XREF, circle.YA - circle.YREF, b.PI);
+  if (circle.REVERSE == 1) std::swap(circle.ANGLE0, circle.ANGLE);
+  if (std::fabs(circle.ANGLE0 - circle.ANGLE) < 0.000001f) circle.ANGLE += b.PI;
 }
 
 void Editor::PreviewArc(int colour) {
   const Single a = b.SCRMODE >= 9 ? 0.85f : 0.49f;
   const Single asp = 7 * a * (b.XMAX - b.XMIN) / (9 * (b.YMAX - b.YMIN));
-  const Single pixels = asp <= 1 ? RADIUS * b.PUNITX / b.PPIXX : RADIUS * b.PUNITY / b.PPIXY;
+  const Single pixels =
+      asp <= 1 ? draw.RADIUS * b.PUNITX / b.PPIXX : draw.RADIUS * b.PUNITY / b.PPIXY;
   const int radius = rt::CInt(rt::Int(pixels + 0.5f));
-  const int cx = rt::CInt((XREF - b.XMIN) * b.SCALEX);
-  const int cy = rt::CInt(b.SCRH - (YREF - b.YMIN) * b.SCALEY);
+  const int cx = rt::CInt(ScreenX(b, circle.XREF));
+  const int cy = rt::CInt(ScreenY(b, circle.YREF));
   // The end may lie half a turn beyond a full circle, which the primitive refuses; the same
   // direction one turn back draws the same arc.
   const Single turn = 2 * b.PI;
-  const Single start = ANGLE0 > turn ? ANGLE0 - turn : ANGLE0;
-  const Single end = ANGLE > turn ? ANGLE - turn : ANGLE;
+  const Single start = circle.ANGLE0 > turn ? circle.ANGLE0 - turn : circle.ANGLE0;
+  const Single end = circle.ANGLE > turn ? circle.ANGLE - turn : circle.ANGLE;
   m.screen().Circle(cx, cy, radius, colour, start, end, asp);
 }
 
 bool Editor::AcceptFigure(int row) {
   panel.Tone(150, 2 * b.SNDLEN);
   panel.PrintAt(row, 70, "    OK?   ");
-  panel.PROW = static_cast<Single>(row);
-  panel.PCOL = 77;
-  panel.AskAnswer();
+  panel.AskAt(row, 77);
   if (!StartsWith(panel.ANS, 'N')) return true;
   drawing.DRFROM = b.M0;
   drawing.DRTO = b.M;
@@ -156,13 +155,13 @@ bool Editor::AcceptFigure(int row) {
   return false;
 }
 
-void Editor::Circle() {
+void Editor::DrawCircle() {
   panel.PrintAt(7, 68, panel.MARK);
   static constexpr const char* kHelp[] = {"MOVE THE",    "CURSOR TO",  "CIRCLE'S     ",
                                           "BOUNDARY.  ", "THEN PRESS", "THE C KEY."};
   for (int i = 0; i < 6; ++i) b.PANEL[static_cast<std::size_t>(i) + 1] = kHelp[i];
-  XREF = b.XCUR;
-  YREF = b.YCUR;
+  circle.XREF = b.XCUR;
+  circle.YREF = b.YCUR;
   const int pen = rt::CInt(b.PEN);
   // The centre goes to CPT(1), (2), (7), (8) and the boundary point to CPT(3), (4), (9), (10).
   auto pick = [&](int screen, int user) {
@@ -188,11 +187,11 @@ void Editor::Circle() {
     return;
   }
   pick(3, 9);
-  RADIUS = std::sqrt(Squared(b.CPT[7] - b.CPT[9], b.CPT[8] - b.CPT[10]));
-  AREAVAL = RADIUS * RADIUS * b.PI;
-  PERIM = RADIUS * b.PI * 2;
-  ANGLE0 = 0;
-  ANGLE = 2 * b.PI;
+  draw.RADIUS = std::sqrt(Squared(b.CPT[7] - b.CPT[9], b.CPT[8] - b.CPT[10]));
+  draw.AREAVAL = draw.RADIUS * draw.RADIUS * b.PI;
+  draw.PERIM = draw.RADIUS * b.PI * 2;
+  circle.ANGLE0 = 0;
+  circle.ANGLE = 2 * b.PI;
   GenerateFigure(false);
   drawing.DRFROM = b.M0;
   drawing.DRTO = b.M;
@@ -201,9 +200,7 @@ void Editor::Circle() {
   ShowArea();
   m.screen().PSet(cx, cy, 0);
   panel.PrintAt(7, 70, "    OK?   ");
-  panel.PROW = 7;
-  panel.PCOL = 77;
-  panel.AskAnswer();
+  panel.AskAt(7, 77);
   b.NEXTMENU = 1;
   if (StartsWith(panel.ANS, 'N')) {
     m.screen().PSet(rt::CInt(b.CPT[3]), rt::CInt(b.CPT[4]), 0);
@@ -215,31 +212,31 @@ void Editor::Circle() {
     drawing.DRAWMODE = 1;
     b.M = b.M0;
   }
-  LMODE = 1;
+  draw.LMODE = 1;
 }
 
 void Editor::ShowArcValues() {
-  panel.PrintAt(14, 69, rt::FormatUsing("#######.####", RADIUS));
-  panel.PrintAt(15, 72, rt::FormatUsing("####.###", Degrees(ANGLE0)));
-  panel.PrintAt(16, 72, rt::FormatUsing("####.###", Degrees(ANGLE)));
+  panel.PrintAt(14, 69, rt::FormatUsing("#######.####", draw.RADIUS));
+  panel.PrintAt(15, 72, rt::FormatUsing("####.###", Degrees(circle.ANGLE0)));
+  panel.PrintAt(16, 72, rt::FormatUsing("####.###", Degrees(circle.ANGLE)));
 }
 
-void Editor::Arc() {
+void Editor::DrawArc() {
   panel.PrintAt(8, 68, panel.MARK);
   panel.Tone(400, 3 * b.SNDLEN);
   static constexpr const char* kPick[] = {"  MOVE CURSOR", "  TO END PT   ", "  OF ARC AND  ",
                                           "  HIT `A' KEY "};
   for (int i = 0; i < 4; ++i) panel.PrintAt(20 + i, 67, kPick[i]);
   b.M0 = b.M;
-  DXC = DYC = 0;
-  DIR = 1;
-  XA = b.XCUR;
-  YA = b.YCUR;
+  circle.DXC = circle.DYC = 0;
+  circle.DIR = 1;
+  circle.XA = b.XCUR;
+  circle.YA = b.YCUR;
   const int pen = rt::CInt(b.PEN);
   const int ax = b.IX, ay = b.IY;
   m.screen().PSet(ax, ay, pen);
   CursorLoop();
-  if (b.CMD != "A" || (b.XCUR == XA && b.YCUR == YA)) {
+  if (b.CMD != "A" || (b.XCUR == circle.XA && b.YCUR == circle.YA)) {
     panel.AlertTune();
     m.screen().PSet(ax, ay, 0);
     b.NEXTMENU = 1;
@@ -247,13 +244,13 @@ void Editor::Arc() {
   }
   const ViewGuard clip(m.screen(), b.SCRW + 1, b.SCRH + 1);
   m.screen().PSet(b.IX, b.IY, pen);
-  XE = b.XCUR;
-  YE = b.YCUR;
-  XREF = (XA + XE) * 0.5f;
-  YREF = (YA + YE) * 0.5f;
+  circle.XE = b.XCUR;
+  circle.YE = b.YCUR;
+  circle.XREF = (circle.XA + circle.XE) * 0.5f;
+  circle.YREF = (circle.YA + circle.YE) * 0.5f;
   panel.Tone(350, 3 * b.SNDLEN);
   static constexpr const char* kKeys[] = {" Q  =QUIT    ", "RTN =ARC STEP ", " -  =DIRECTION",
-                                          " *  =REVERSE  ", "NUM =STEP SZ."};
+                                          " *  =circle.REVERSE  ", "NUM =STEP SZ."};
   for (int i = 0; i < 5; ++i) panel.PrintAt(20 + i, 67, kKeys[i]);
   panel.LineClear(14, 18, 67);
   panel.PrintAt(14, 67, "R=");
@@ -266,17 +263,17 @@ void Editor::Arc() {
     ShowArcValues();
     panel.Tone(178, b.SNDLEN);
     b.MENU = 5;
-    b.XCUR = XREF;
-    b.YCUR = YREF;
+    b.XCUR = circle.XREF;
+    b.YCUR = circle.YREF;
     CursorLoop();
     if (b.CMD == "*") {
-      REVERSE = 1 - REVERSE;
+      circle.REVERSE = 1 - circle.REVERSE;
       PreviewArc(0);
     } else if (b.CMD == "\r") {
       PreviewArc(0);
       CentreStep();
-      XREF += DXC;
-      YREF += DYC;
+      circle.XREF += circle.DXC;
+      circle.YREF += circle.DYC;
     } else {
       break;  // "Q"
     }

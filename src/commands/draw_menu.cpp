@@ -1,8 +1,8 @@
 // The DRAW menu: lines and points at the cursor, retry, box, grid and pen selection.
 #include <algorithm>
 
-#include "commands/frame_grid.h"
 #include "editor/editor.h"
+#include "panel/frame_grid.h"
 #include "platform/runtime.h"
 
 namespace ds {
@@ -18,7 +18,7 @@ constexpr double kBeepTicks = 0.25 * platform::kTicksPerSecond;
 }  // namespace
 
 void Editor::DrawMenuEntry() {
-  if (!((LMODE == 1 || LMODE == 2) && b.M > 0)) LMODE = 1;
+  if (!((draw.LMODE == 1 || draw.LMODE == 2) && b.M > 0)) draw.LMODE = 1;
 }
 
 void Editor::ShowCount() {
@@ -33,18 +33,18 @@ void Editor::DrawDrawing() {
   drawing.DrawPass();
 }
 
-void Editor::LinesPoints() {
+void Editor::DrawLinesPoints() {
   DrawMenuEntry();
   for (;;) {
     const bool point = b.CMD == "P";
-    const Single limit = (LMODE == 1 || point) ? b.MAXPTS - 1 : b.MAXPTS;
+    const Single limit = (draw.LMODE == 1 || point) ? b.MAXPTS - 1 : b.MAXPTS;
     if (b.M >= limit) {
       panel.MaxLimit();
       return;
     }
     panel.PrintAt(point ? 4 : 3, 68, panel.MARK);
     panel.PrintAt(point ? 3 : 4, 68, " ");
-    if (LMODE == 1) {
+    if (draw.LMODE == 1) {
       BeginLine(point);
     } else {
       ContinueLine(point);
@@ -71,7 +71,7 @@ void Editor::LinesPoints() {
 void Editor::BeginLine(bool point, bool from_vertex) {
   if (!from_vertex) {
     b.M0 = b.M;
-    PTSEP = point ? 1 : 0;
+    draw.PTSEP = point ? 1 : 0;
   }
   const int m0 = static_cast<int>(b.M0);
   int j = m0 + 1;
@@ -83,25 +83,25 @@ void Editor::BeginLine(bool point, bool from_vertex) {
   if (m0 >= 1 && b.SX[m0] == b.IX && b.SY[m0] == b.IY) {
     // On the last point: the line goes on from it, and a point would only repeat it.
     b.M = static_cast<Single>(m0);
-    if (!point) LMODE = 2;
+    if (!point) draw.LMODE = 2;
     ShowCount();
     return;
   }
   if (m0 > 0 && b.X[m0] < b.BRK) j = BreakAt(j);
   if (!point) {
     b.M = static_cast<Single>(j);
-    LMODE = 2;
+    draw.LMODE = 2;
     return;
   }
   // A point finishes as ContinueLine does, from the entry before it.
   j -= 1;
   b.M = static_cast<Single>(j);
   ShowCount();
-  LMODE = 2;
-  if (PTSEP == 1) {
+  draw.LMODE = 2;
+  if (draw.PTSEP == 1) {
     BreakAt(j);
   } else {
-    PTSEP = 1;
+    draw.PTSEP = 1;
   }
 }
 
@@ -128,18 +128,18 @@ void Editor::ContinueLine(bool point) {
   b.SY[j] = b.IY;
   b.M = static_cast<Single>(j);
   ShowCount();
-  LMODE = 2;
+  draw.LMODE = 2;
   const int pen = rt::CInt(b.PEN);
   if (point) {
     m.screen().PSet(b.IX, b.IY, pen);
-    if (PTSEP == 1) {
+    if (draw.PTSEP == 1) {
       BreakAt(j);
     } else {
-      PTSEP = 1;
+      draw.PTSEP = 1;
     }
     return;
   }
-  PTSEP = 1;
+  draw.PTSEP = 1;
   const int prev = j - 1;
   const int px = b.SX[prev], py = b.SY[prev];
   if (py > b.CLIPB || px < b.CLIPL || py < b.CLIPT || px > b.CLIPR) {
@@ -156,7 +156,7 @@ void Editor::ContinueLine(bool point) {
   }
 }
 
-void Editor::Retry() {
+void Editor::DrawRetry() {
   panel.PrintAt(5, 68, panel.MARK);
   if (b.M < 1) {
     panel.PrintAt(5, 68, " ");
@@ -208,7 +208,7 @@ void Editor::Retry() {
   SHOWAGAIN = b.M < 1 ? 0 : 1;
 }
 
-void Editor::Box() {
+void Editor::DrawBox() {
   panel.PrintAt(6, 68, panel.MARK);
   if (b.M > b.MAXPTS - 6) {
     panel.MaxLimit();
@@ -256,8 +256,8 @@ void Editor::Box() {
     }
     const int colour = rt::CInt(b.TEMPCOL * b.PEN);
     m.screen().Box(c1, r1, c2, r2, colour, StyleBits(drawing.LSTYLE));
-    PERIM = (std::abs(y2 - y1) + std::abs(x2 - x1)) * 2;
-    AREAVAL = std::abs(y2 - y1) * std::abs(x2 - x1);
+    draw.PERIM = (std::abs(y2 - y1) + std::abs(x2 - x1)) * 2;
+    draw.AREAVAL = std::abs(y2 - y1) * std::abs(x2 - x1);
     ShowArea();
     m.screen().PSet(c1, r1, colour);
     if (!reused) b.X[m0 + 1] = b.Y[m0 + 1] = b.BRK;
@@ -265,9 +265,7 @@ void Editor::Box() {
   outline();
   if (b.TEMPCOL != 1) return;
   panel.PrintAt(6, 70, "    OK?   ");
-  panel.PROW = 6;
-  panel.PCOL = 77;
-  panel.AskAnswer();
+  panel.AskAt(6, 77);
   if (StartsWith(panel.ANS, 'N')) {
     panel.Tone(150, 2 * b.SNDLEN);
     b.TEMPCOL = 0;
@@ -276,12 +274,12 @@ void Editor::Box() {
     b.M = static_cast<Single>(m0 + (reused ? 1 : 0));
     return;
   }
-  LMODE = 1;
+  draw.LMODE = 1;
   b.M = b.M0 + 6;
   b.NEXTMENU = 1;
 }
 
-void Editor::Grid() {
+void Editor::DrawGrid() {
   panel.PrintAt(9, 68, panel.MARK);
   b.NEXTMENU = 0;
   if (b.GRIDON == 1) {
@@ -291,16 +289,12 @@ void Editor::Grid() {
     return;
   }
   panel.PrintAt(9, 69, " DOTTED?   ");
-  panel.PROW = 9;
-  panel.PCOL = 77;
-  panel.AskAnswer();
+  panel.AskAt(9, 77);
   b.DOTTED = StartsWith(panel.ANS, 'N') ? 0 : 1;
   b.NEXTMENU = 1;
   auto interval = [&](const char* label, Single previous, Single range, int pixels, Single& out) {
     panel.PrintAt(9, 70, label);
-    panel.PROW = 9;
-    panel.PCOL = 72;
-    panel.AskAnswer();
+    panel.AskAt(9, 72);
     const Single v = panel.ANSVAL;
     out = v > 0 ? v : (v == 0 ? previous : 1);
     if (out / range < 1.0f / static_cast<Single>(pixels)) {
@@ -318,7 +312,7 @@ void Editor::Grid() {
   GRIDCX = (b.XMAX - b.XMIN) / b.GRIDNX;
   b.GRIDON = 1;
   b.TEMPCOL = 1;
-  SetupPlotScale();
+  plotter.SetupPlotScale();
   if (b.LAYERSON == 1) {
     m.screen().Cls();
     b.NEXTMENU = 0;
@@ -327,7 +321,7 @@ void Editor::Grid() {
   ds::DrawFrame(panel, GRIDCX, GRIDCY);
 }
 
-void Editor::Select() {
+void Editor::DrawSelect() {
   for (;;) {
     panel.PrintAt(10, 70, rt::Spaces(11));
     const int iu = b.IU;
@@ -336,9 +330,7 @@ void Editor::Select() {
     Single c = drawing.SELPEN, t = drawing.SELTYPE;
     const std::string shown = "C=" + rt::PrintNumber(c);
     panel.PrintAt(10, 70, shown);
-    panel.PROW = 10;
-    panel.PCOL = 72;
-    panel.AskAnswer();
+    panel.AskAt(10, 72);
     // The blank goes after the typed pen, clearing what is left of the longer old number.
     const std::size_t end = panel.ANSTEXT.empty() ? 70 + shown.size() : 73 + panel.ANSTEXT.size();
     panel.PrintAt(10, static_cast<int>(end), " ");
@@ -352,9 +344,7 @@ void Editor::Select() {
       continue;
     }
     panel.PrintAt(10, 76, "L=" + rt::PrintNumber(t));
-    panel.PROW = 10;
-    panel.PCOL = 78;
-    panel.AskAnswer();
+    panel.AskAt(10, 78);
     if (!panel.ANS.empty()) {
       const Single v = panel.ANSVAL;
       t = (v >= 0 && v < 9) ? v : 0;
@@ -385,7 +375,7 @@ void Editor::ApplySelection(Single c, Single t, bool at_end) {
     b.SX[k] = b.SXBRK;
     b.SY[k] = b.SYBRK;
     b.M = static_cast<Single>(k);
-    LMODE = 1;
+    draw.LMODE = 1;
   } else {
     const int iu = b.IU;
     int start = iu;

@@ -8,17 +8,6 @@
 
 namespace ds {
 
-namespace {
-
-bool AskAt(Panel& p, int row, int col) {
-  p.PROW = static_cast<Single>(row);
-  p.PCOL = static_cast<Single>(col);
-  p.AskAnswer();
-  return p.ANS.empty();
-}
-
-}  // namespace
-
 void Editor::StartWithDiskPrompt() {
   static const std::array<std::string, 8> kPrompt{
       "REPLACE",       "PROGRAM", "DISKETTE WITH", "DIMENSIONING", "DISKETTE AND",
@@ -52,7 +41,7 @@ void Editor::StartWithDiskPrompt(std::string title, std::string program) {
 }
 
 void Editor::UpdateCurrentLayer() {
-  if (b.M > 0 && !b.LAYERNAME.empty()) WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
+  if (b.M > 0 && !b.LAYERNAME.empty()) store.WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
 }
 
 void Editor::IoDigitize() {
@@ -70,19 +59,19 @@ void Editor::LayerMenu() {
   for (int row = 20; row <= 23; ++row) panel.PrintAt(row, 67, rt::Spaces(14));
   b.NEXTMENU = 4;
   panel.PrintAt(20, 67, "SCREEN MERGE?");
-  AskAt(panel, 21, 72);
+  panel.AskAt(21, 72);
   if (panel.ANS == "Y") {
     panel.PrintAt(22, 69, "FILENAME?");
     panel.PrintAt(23, 70, b.BLANK);
-    if (AskAt(panel, 23, 68)) return;
-    PICMERGE = 1;
-    LoadPicture(panel.ANSTEXT);
+    if (panel.AskAt(23, 68).empty()) return;
+    store.PICMERGE = 1;
+    store.LoadPicture(panel.ANSTEXT);
     b.CMD = "";
     b.NEXTMENU = 0;
     return;
   }
   panel.PrintAt(22, 67, "DEFINE LAYERS?");
-  AskAt(panel, 23, 72);
+  panel.AskAt(23, 72);
   if (panel.ANS != "Y") return;
   b.RESUMESEL = 2;
   b.NEXTMENU = 0;
@@ -107,7 +96,7 @@ void Editor::MiscClear() {
   b.IU = 0;
   DrawFrame();
   panel.PrintAt(5, 70, "RESTART?");
-  AskAt(panel, 5, 78);
+  panel.AskAt(5, 78);
   if (panel.ANS != "Y") {
     b.SAVEFILE = "SCRATCH.DAT";
     return;
@@ -132,8 +121,8 @@ void Editor::MiscText() {
   b.SAVEFILE = "SCRATCH.DAT";
   if (!Confirm(7)) return;
   panel.PanelClear();
-  SaveWorkingPicture();
-  WriteDrawingFile('F');
+  store.SaveWorkingPicture();
+  store.WriteDrawingFile('F');
   StartWithDiskPrompt("TEXT", "SCRIBE");
 }
 
@@ -143,9 +132,9 @@ void Editor::MiscHatch() {
   b.SAVEFILE = "SCRATCH.DAT";
   if (!Confirm(9)) return;
   b.CMD = "F";
-  WriteDrawingFile('F');
+  store.WriteDrawingFile('F');
   panel.PanelClear();
-  SaveWorkingPicture();
+  store.SaveWorkingPicture();
   StartWithDiskPrompt("HATCHING", "STIPPLE");
 }
 
@@ -165,8 +154,8 @@ void Editor::AdopHusk() {
     UpdateCurrentLayer();
   } else {
     panel.PrintAt(5, 70, "SAVE DWG?  ");
-    AskAt(panel, 5, 79);
-    if (panel.ANS == "Y") WriteDrawingFile('E');
+    panel.AskAt(5, 79);
+    if (panel.ANS == "Y") store.WriteDrawingFile('E');
   }
   panel.PanelClear();
   b.NEXTMENU = 0;

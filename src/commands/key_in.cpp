@@ -13,13 +13,6 @@ namespace {
 
 Single FourDecimals(Single v) { return std::floor(v * 10000.0f + 0.5f) / 10000.0f; }
 
-bool AskAt(Panel& p, int row, int col) {
-  p.PROW = static_cast<Single>(row);
-  p.PCOL = static_cast<Single>(col);
-  p.AskAnswer();
-  return p.ANS.empty();
-}
-
 }  // namespace
 
 void PolarStep(Single x0, Single y0, Single length, Single angle_deg, Single& x, Single& y) {
@@ -50,7 +43,7 @@ void Editor::KeyIn() {
   const auto at = [](Integer i) { return static_cast<std::size_t>(i); };
   for (;;) {
     panel.PrintAt(3, 70, "POLAR?     ");
-    AskAt(panel, 3, 76);
+    panel.AskAt(3, 76);
     if (panel.ANS == "Y") {
       b.LOOPI = static_cast<Integer>(b.M + 3);
       KeyInPolar();
@@ -58,7 +51,7 @@ void Editor::KeyIn() {
       return;
     }
     panel.PrintAt(3, 70, "START=     ");
-    AskAt(panel, 3, 76);
+    panel.AskAt(3, 76);
     const Single start = panel.ANSVAL;
     if (start > b.M + 1 || start < 1) {
       panel.AlertTune();
@@ -76,7 +69,7 @@ void Editor::KeyIn() {
     const std::string index = rt::Digits(b.LOOPI);
     panel.PrintAt(3, 70, "X(" + index + ")=?  ");
     panel.PrintAt(4, 69, b.BLANK + " ");
-    const bool empty_x = AskAt(panel, 4, 69);
+    const bool empty_x = panel.AskAt(4, 69).empty();
     panel.Tone(67, b.SNDLEN);
     if (empty_x) break;
     const Single old_x = b.X[at(b.LOOPI)];
@@ -84,7 +77,7 @@ void Editor::KeyIn() {
     panel.PrintAt(4, 69, b.BLANK + " ");
     b.NEXTMENU = 0;
     panel.PrintAt(3, 70, "Y(" + index + ")=?  ");
-    const bool empty_y = AskAt(panel, 4, 69);
+    const bool empty_y = panel.AskAt(4, 69).empty();
     panel.Tone(150, b.SNDLEN);
     if (empty_y) {
       // The point is left as it was: an unfinished entry moves nothing.
@@ -117,13 +110,13 @@ void Editor::KeyInPolar() {
     }
     panel.PrintAt(3, 70, "LENGTH=?  ");
     panel.PrintAt(4, 70, b.BLANK);
-    AskAt(panel, 4, 70);
+    panel.AskAt(4, 70);
     keyin.KLEN = panel.ANSVAL;
     panel.Tone(67, b.SNDLEN);
     if (!(keyin.KLEN > 0)) return;
     panel.PrintAt(3, 70, "ANGLE =?  ");
     panel.PrintAt(4, 70, b.BLANK);
-    AskAt(panel, 4, 70);
+    panel.AskAt(4, 70);
     const Single angle = panel.ANSVAL;
     panel.Tone(150, b.SNDLEN);
     const std::size_t i = at(b.LOOPI);

@@ -10,21 +10,6 @@
 
 namespace ds {
 
-namespace {
-
-// The runtime's BEEP: 800 Hz for a quarter of a second, whatever the audio setting.
-void Beep(platform::Machine& m) { m.Sound(800, 0.25 * platform::kTicksPerSecond); }
-
-// The answer field at (row, col); true when the answer was empty.
-bool AskAt(Panel& p, int row, int col) {
-  p.PROW = static_cast<Single>(row);
-  p.PCOL = static_cast<Single>(col);
-  p.AskAnswer();
-  return p.ANS.empty();
-}
-
-}  // namespace
-
 Single FrameMaximum(const SharedBlock& b, int position) {
   const Single v = rt::Val(b.PlotText(position));
   return v > 0 ? v : 0;
@@ -76,7 +61,7 @@ void Editor::LimitsDialog() {
   lim.LIMCHANGED = 1;
   panel.PrintAt(18, 69, "CHANGE THE");
   panel.PrintAt(19, 69, "XY LIMITS?");
-  AskAt(panel, 20, 72);
+  panel.AskAt(20, 72);
   if (panel.ANS != "Y") {
     lim.LIMCHANGED = 0;
     return;
@@ -92,10 +77,10 @@ void Editor::LimitsDialog() {
   for (;;) {
     lim.EMPTYSET = 0;
     panel.PrintAt(16, 70, "XMIN?");
-    if (AskAt(panel, 17, 71)) lim.EMPTYSET += 1;
+    if (panel.AskAt(17, 71).empty()) lim.EMPTYSET += 1;
     xmin = panel.ANSVAL;
     panel.PrintAt(18, 70, "XMAX?");
-    if (AskAt(panel, 19, 71)) lim.EMPTYSET += 2;
+    if (panel.AskAt(19, 71).empty()) lim.EMPTYSET += 2;
     xmax = panel.ANSVAL;
     const bool refused = lim.EMPTYSET > 2 || (lim.EMPTYSET == 0 && xmax <= xmin) ||
                          // Without a frame there are no proportions to fill an empty one.
@@ -107,10 +92,10 @@ void Editor::LimitsDialog() {
   const Single xpart = lim.EMPTYSET;
   for (;;) {
     panel.PrintAt(20, 70, "YMIN?");
-    if (AskAt(panel, 21, 71)) lim.EMPTYSET += 3;
+    if (panel.AskAt(21, 71).empty()) lim.EMPTYSET += 3;
     ymin = panel.ANSVAL;
     panel.PrintAt(22, 70, "YMAX?");
-    if (AskAt(panel, 23, 71)) lim.EMPTYSET += 6;
+    if (panel.AskAt(23, 71).empty()) lim.EMPTYSET += 6;
     ymax = panel.ANSVAL;
     const Single e = lim.EMPTYSET;
     const bool refused = (e > 3 && e != 6) || (e < 3 && ymax <= ymin) || (e > xpart && !frame_ok);
@@ -140,7 +125,7 @@ void Editor::FrameDialog() {
   panel.PrintAt(18, 69, "CHANGE THE");
   panel.PrintAt(19, 69, "FRAME SIZE");
   panel.PrintAt(20, 74, "?");
-  AskAt(panel, 20, 75);
+  panel.AskAt(20, 75);
   lim.LIMMODE = 0;
   if (panel.ANS != "Y") {
     lim.LIMCHANGED = 0;
@@ -153,10 +138,10 @@ void Editor::FrameDialog() {
   const Single wmax = FrameMaximum(b, 18), hmax = FrameMaximum(b, 19);
   for (;;) {
     panel.PrintAt(21, 68, "WIDTH :");
-    AskAt(panel, 21, 75);
+    panel.AskAt(21, 75);
     lim.NEWW = panel.ANSVAL;
     panel.PrintAt(22, 68, "HEIGHT:");
-    AskAt(panel, 22, 75);
+    panel.AskAt(22, 75);
     lim.NEWH = panel.ANSVAL;
     Single& w = lim.NEWW;
     Single& h = lim.NEWH;
@@ -170,7 +155,7 @@ void Editor::FrameDialog() {
     }
     const bool refused = w <= 0 || h <= 0 || (wmax > 0 && w > wmax) || (hmax > 0 && h > hmax);
     if (!refused) break;
-    Beep(m);
+    panel.Beep();
     panel.LineClear(21, 22, 67);
   }
   // The scale in user units per inch stays; a frame that was not above 0 had none.

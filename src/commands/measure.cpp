@@ -32,12 +32,12 @@ void Editor::ShowArea() {
   panel.LineClear(19, 23, 67);
   panel.PrintAt(24, 67, rt::Spaces(13));
   panel.PrintAt(19, 68, "AREA:");
-  panel.PrintAt(20, 67, Shown(AREAVAL));
+  panel.PrintAt(20, 67, Shown(draw.AREAVAL));
   panel.PrintAt(21, 68, "PERIMETER:");
-  panel.PrintAt(22, 67, Shown(PERIM));
+  panel.PrintAt(22, 67, Shown(draw.PERIM));
   if (b.CMD == "C") {
     panel.PrintAt(23, 68, "RADIUS:");
-    panel.PrintAt(24, 67, Shown(RADIUS));
+    panel.PrintAt(24, 67, Shown(draw.RADIUS));
   }
 }
 

@@ -4,7 +4,7 @@
 
 namespace ds {
 
-void Editor::Smooth() { SmoothRequest(*this); }
+void Editor::OperSmooth() { SmoothRequest(*this); }
 
 void SmoothRequest(Editor& e) {
   Panel& p = e.panel;
@@ -16,9 +16,7 @@ void SmoothRequest(Editor& e) {
   b.ISTART = rt::CInt(b.ISTART);
   b.IEND = rt::CInt(b.IEND);
   p.PrintAt(5, 68, "  FAC =     ");
-  p.PROW = 5;
-  p.PCOL = 76;
-  p.AskAnswer();
+  p.AskAt(5, 76);
   const Single factor = p.ANSVAL;
   b.KPTS = rt::Int(factor) + 2;
   // FAIRE checks nothing of its own beyond the array bounds: the limits are kept here.

@@ -9,17 +9,17 @@ namespace ds {
 namespace {
 
 constexpr std::array kCommands{
-    CommandRow{Section::kDraw, 'L', &Editor::LinesPoints},
-    CommandRow{Section::kDraw, 'P', &Editor::LinesPoints},
-    CommandRow{Section::kDraw, 'R', &Editor::Retry},
-    CommandRow{Section::kDraw, 'B', &Editor::Box},
-    CommandRow{Section::kDraw, 'C', &Editor::Circle},
-    CommandRow{Section::kDraw, 'A', &Editor::Arc},
-    CommandRow{Section::kDraw, 'G', &Editor::Grid},
-    CommandRow{Section::kDraw, 'S', &Editor::Select},
-    CommandRow{Section::kOper, 'S', &Editor::Smooth},
-    CommandRow{Section::kIo, 'P', &Editor::PlotCommand},
-    CommandRow{Section::kIo, 'V', &Editor::ValuesCommand},
+    CommandRow{Section::kDraw, 'L', &Editor::DrawLinesPoints},
+    CommandRow{Section::kDraw, 'P', &Editor::DrawLinesPoints},
+    CommandRow{Section::kDraw, 'R', &Editor::DrawRetry},
+    CommandRow{Section::kDraw, 'B', &Editor::DrawBox},
+    CommandRow{Section::kDraw, 'C', &Editor::DrawCircle},
+    CommandRow{Section::kDraw, 'A', &Editor::DrawArc},
+    CommandRow{Section::kDraw, 'G', &Editor::DrawGrid},
+    CommandRow{Section::kDraw, 'S', &Editor::DrawSelect},
+    CommandRow{Section::kOper, 'S', &Editor::OperSmooth},
+    CommandRow{Section::kIo, 'P', &Editor::IoPlot},
+    CommandRow{Section::kIo, 'V', &Editor::IoValues},
     CommandRow{Section::kIo, 'R', &Editor::IoRead},
     CommandRow{Section::kIo, 'W', &Editor::IoWrite},
     CommandRow{Section::kMisc, 'F', &Editor::MiscFreeze},
@@ -40,6 +40,8 @@ constexpr std::array kCommands{
 };
 
 }  // namespace
+
+std::span<const CommandRow> CommandRows() { return kCommands; }
 
 const CommandRow* FindCommand(Section s, char letter) {
   for (const CommandRow& row : kCommands)

@@ -48,8 +48,6 @@ struct Loop {
 
   explicit Loop(Editor& editor) : e(editor), b(editor.b), p(editor.panel), m(editor.m) {}
 
-  Single ScreenX(Single x) const { return (x - b.XMIN) * b.SCALEX; }
-  Single ScreenY(Single y) const { return b.SCRH - (y - b.YMIN) * b.SCALEY; }
   bool Inside(Single sx, Single sy) const {
     return b.CLIPL < sx && sx < b.CLIPR && b.CLIPT < sy && sy < b.CLIPB;
   }
@@ -83,10 +81,10 @@ struct Loop {
   }
 
   void Call(int function, int bx, int cx, int dx) {
-    e.MFUNC = static_cast<Integer>(function);
-    e.MB = static_cast<Integer>(bx);
-    e.MX = static_cast<Integer>(cx);
-    e.MY = static_cast<Integer>(dx);
+    e.cursor.MFUNC = static_cast<Integer>(function);
+    e.cursor.MB = static_cast<Integer>(bx);
+    e.cursor.MX = static_cast<Integer>(cx);
+    e.cursor.MY = static_cast<Integer>(dx);
     e.MouseCall();
   }
 
@@ -96,7 +94,7 @@ struct Loop {
   }
 
   void MouseSetup() {
-    e.mouse_ready = true;
+    e.cursor.mouse_ready = true;
     std::array<Integer, 16> cursor{};
     for (int row : {2, 3, 7, 8}) cursor[At(row)] = 0x0100;
     cursor[5] = 0x3838;
@@ -112,22 +110,22 @@ struct Loop {
   }
 
   void ShowMouse() {
-    if (e.MOUSEON != 1) return;
-    e.MOUSEHID = 0;
+    if (e.cursor.MOUSEON != 1) return;
+    e.cursor.MOUSEHID = 0;
     DefineMouseCursor();
     Call(4, 0, b.IX, b.IY);
     Call(1, 0, 0, 0);
   }
 
   void HideMouse() {
-    if (e.MOUSEON != 1) return;
-    e.MOUSEHID = b.PTRMODE == 2 ? 1 : 0;
+    if (e.cursor.MOUSEON != 1) return;
+    e.cursor.MOUSEHID = b.PTRMODE == 2 ? 1 : 0;
     Call(2, 0, 0, 0);
   }
 
   void MouseUnits() {
-    if (b.FRAMEW > 0) e.MUNITX = (b.XMAX - b.XMIN) / (b.FRAMEW * 100);
-    if (b.FRAMEH > 0) e.MUNITY = (b.YMAX - b.YMIN) / (b.FRAMEH * 100);
+    if (b.FRAMEW > 0) e.cursor.MUNITX = (b.XMAX - b.XMIN) / (b.FRAMEW * 100);
+    if (b.FRAMEH > 0) e.cursor.MUNITY = (b.YMAX - b.YMIN) / (b.FRAMEH * 100);
   }
 
   Single MouseSteps(int counts, Single unit) const {
@@ -140,27 +138,28 @@ struct Loop {
 
   // Modes 1 and 2: the buttons, and in mode 1 the motion since the last poll as a move.
   void PollMouse() {
-    if (e.MOUSEON != 1 || e.MOUSEHID == 1 || (b.PTRMODE != 1 && b.PTRMODE != 2)) return;
+    if (e.cursor.MOUSEON != 1 || e.cursor.MOUSEHID == 1 || (b.PTRMODE != 1 && b.PTRMODE != 2))
+      return;
     Call(3, 0, 0, 0);
-    if (e.MB != 0) {
+    if (e.cursor.MB != 0) {
       button_taken = true;
       if (b.MENU != 1 && b.MENU != 5) b.NEXTMENU = 1;
-      b.CMD = e.MB == 1 ? "L" : (e.MB == 2 ? "P" : "R");
-      e.KEYPENDING = b.MENU;
+      b.CMD = e.cursor.MB == 1 ? "L" : (e.cursor.MB == 2 ? "P" : "R");
+      e.cursor.KEYPENDING = b.MENU;
     }
     if (b.PTRMODE == 1) {
       Call(11, 0, 0, 0);
-      b.MOVEX = MouseSteps(e.MX, e.MUNITX);
-      b.MOVEY = MouseSteps(e.MY, e.MUNITY);
+      b.MOVEX = MouseSteps(e.cursor.MX, e.cursor.MUNITX);
+      b.MOVEY = MouseSteps(e.cursor.MY, e.cursor.MUNITY);
     }
   }
 
   void SetSearchWindow() {
     if (p.CINCHLTD == 1) {
-      e.SEARCHLO = b.IU > 500 ? static_cast<Single>(b.IU - 500) : 0;
-      e.SEARCHHI = b.M - b.IU > 500 ? b.M - b.IU - 500 : 0;
+      e.cursor.SEARCHLO = b.IU > 500 ? static_cast<Single>(b.IU - 500) : 0;
+      e.cursor.SEARCHHI = b.M - b.IU > 500 ? b.M - b.IU - 500 : 0;
     } else {
-      e.SEARCHLO = e.SEARCHHI = 0;
+      e.cursor.SEARCHLO = e.cursor.SEARCHHI = 0;
     }
   }
 
@@ -191,22 +190,23 @@ struct Loop {
 };
 
 void Loop::Paging() {
-  if (e.PAGEROW > 13 || e.PAGEIDX > 0) {
-    if (e.PAGEROW >= 1 && e.PAGEROW <= 25 && e.PAGECOL >= 1) p.PrintAt(e.PAGEROW, e.PAGECOL, " ");
+  if (e.cursor.PAGEROW > 13 || e.cursor.PAGEIDX > 0) {
+    if (e.cursor.PAGEROW >= 1 && e.cursor.PAGEROW <= 25 && e.cursor.PAGECOL >= 1)
+      p.PrintAt(e.cursor.PAGEROW, e.cursor.PAGECOL, " ");
   }
-  if (e.PAGEIDX == 0 || e.PAGEROW == 18) {
-    e.PAGECOL = e.PAGEIDX > 0 ? 74 : 68;
-    e.PAGEROW = 13;
+  if (e.cursor.PAGEIDX == 0 || e.cursor.PAGEROW == 18) {
+    e.cursor.PAGECOL = e.cursor.PAGEIDX > 0 ? 74 : 68;
+    e.cursor.PAGEROW = 13;
   }
-  e.PAGEROW += 1;
+  e.cursor.PAGEROW += 1;
   const int last = std::min(static_cast<int>(b.M), static_cast<int>(b.SX.size()) - 1);
   bool found = false;
-  for (int i = e.PAGEIDX + 1; i <= last; ++i) {
+  for (int i = e.cursor.PAGEIDX + 1; i <= last; ++i) {
     if (b.SX[At(i)] != b.IX || b.SY[At(i)] != b.IY) continue;
     p.Tone(200, 2 * b.SNDLEN);
-    e.PAGEIDX = static_cast<Integer>(i);
-    p.PrintAt(e.PAGEROW, e.PAGECOL, p.MARK + rt::Spaces(5));
-    p.PrintAt(e.PAGEROW, e.PAGECOL + 1, rt::NumberText(static_cast<Single>(i)));
+    e.cursor.PAGEIDX = static_cast<Integer>(i);
+    p.PrintAt(e.cursor.PAGEROW, e.cursor.PAGECOL, p.MARK + rt::Spaces(5));
+    p.PrintAt(e.cursor.PAGEROW, e.cursor.PAGECOL + 1, rt::NumberText(static_cast<Single>(i)));
     b.IU = static_cast<Integer>(i);
     b.XCUR = b.X[At(i)];
     b.YCUR = b.Y[At(i)];
@@ -215,7 +215,7 @@ void Loop::Paging() {
   }
   // A press that finds nothing starts the round again with the next one, so paging never
   // sticks after the last coincident point below M.
-  if (e.PAGEIDX >= b.M || !found) e.PAGEIDX = 0;
+  if (e.cursor.PAGEIDX >= b.M || !found) e.cursor.PAGEIDX = 0;
 }
 
 void Loop::HelpHandOver() {
@@ -239,7 +239,7 @@ bool Loop::ArcKey(const std::string& key) {
   const char c = key[0];
   if (c == 'Q' || c == '*' || c == kEnter) return true;
   if (c == '-') {
-    e.DIR = -e.DIR;
+    e.circle.DIR = -e.circle.DIR;
     p.Tone(100, b.SNDLEN);
   } else if ((c >= '1' && c <= '9') || c == '.') {
     e.StepEntry(key);
@@ -260,7 +260,7 @@ bool Loop::OwnKey(const std::string& key) {
     case '(':
       if (b.SCRMODE > 2) {
         b.FGCOL += 1;
-        if (b.FGCOL >= e.NFGCOLS) b.FGCOL = 1;
+        if (b.FGCOL >= e.cursor.NFGCOLS) b.FGCOL = 1;
         if (b.FGCOL < s.attributes()) s.Color(static_cast<int>(b.FGCOL));
       }
       b.NEXTMENU = static_cast<Single>(static_cast<int>(Editor::SectionOfMenu(b.MENU)));
@@ -272,21 +272,21 @@ bool Loop::OwnKey(const std::string& key) {
       e.PointLookup();
       break;
     case '=':
-      b.PALFG = std::fmod(b.PALFG + 1, e.NCOLS);
+      b.PALFG = std::fmod(b.PALFG + 1, e.cursor.NCOLS);
       s.Out(0x3D9, static_cast<std::uint8_t>(b.PALFG));
       if (b.SCRMODE > 2) p.SafePalette(1, b.PALFG);
       break;
-    case '+': e.CROSSHAIR = 1 - e.CROSSHAIR; break;
+    case '+': e.cursor.CROSSHAIR = 1 - e.cursor.CROSSHAIR; break;
     case '_':
       if (ColourDisplay()) {
-        b.PALHI = std::fmod(b.PALHI + 1, e.NCOLS);
+        b.PALHI = std::fmod(b.PALHI + 1, e.cursor.NCOLS);
         p.SafePalette(8, b.PALHI);
       }
       break;
     case '-': Switch(b.SNDLEN, 300, 500, "   AUDIO ON ", "   AUDIO OFF"); break;
     case ')':
       if (b.SCRMODE > 2) {
-        b.PALBG = std::fmod(b.PALBG + 1, e.NCOLS);
+        b.PALBG = std::fmod(b.PALBG + 1, e.cursor.NCOLS);
         p.SafePalette(0, b.PALBG);
       }
       break;
@@ -303,7 +303,7 @@ bool Loop::OwnKey(const std::string& key) {
       }
       break;
     case '@':
-      if (e.MOUSEON == 1) {
+      if (e.cursor.MOUSEON == 1) {
         b.PTRMODE = std::fmod(b.PTRMODE + 1, 3.0f);
         if (b.PTRMODE == 0) HideMouse();
         if (b.PTRMODE == 1) MouseUnits();
@@ -313,7 +313,7 @@ bool Loop::OwnKey(const std::string& key) {
     case '&':
       if (b.SCRMODE > 2) {
         RestoreColours();
-        p.BLINKATTR = std::fmod(p.BLINKATTR + 1, e.NFGCOLS);
+        p.BLINKATTR = std::fmod(p.BLINKATTR + 1, e.cursor.NFGCOLS);
       }
       break;
     case '%':
@@ -327,7 +327,7 @@ bool Loop::OwnKey(const std::string& key) {
         Status("Cinch un-Ltd.");
       }
       break;
-    case '*': e.MARKON = 1 - e.MARKON; break;
+    case '*': e.cursor.MARKON = 1 - e.cursor.MARKON; break;
     case kBackspace: Paging(); break;
     case kTab: HelpHandOver(); break;
     default:
@@ -343,8 +343,8 @@ void Loop::Extended(const std::string& key) {
   const Single s = b.STEP;
   if (k == kInsert) {
     if (b.PTRMODE == 1) {
-      e.FALLBACKX = b.XCUR;
-      e.FALLBACKY = b.YCUR;
+      e.cursor.FALLBACKX = b.XCUR;
+      e.cursor.FALLBACKY = b.YCUR;
     }
     if (s == 0) return;  // no grid to snap to
     b.MOVEX = (rt::Int(b.XCUR / s) - b.XCUR / s) * s;
@@ -363,13 +363,13 @@ void Loop::Extended(const std::string& key) {
 void Loop::AwaitButtonUp() {
   for (;;) {
     Call(3, 0, 0, 0);
-    if (e.MB == 0) return;
+    if (e.cursor.MB == 0) return;
     m.Idle();
   }
 }
 
 void Loop::End() {
-  if (button_taken && e.MOUSEON == 1) AwaitButtonUp();
+  if (button_taken && e.cursor.MOUSEON == 1) AwaitButtonUp();
   if (b.PTRMODE == 2) HideMouse();
   if (b.MENU != 5 && b.SCRMODE > 2) RestoreColours();
   e.EnableFunctionKeys(false);
@@ -383,33 +383,32 @@ void Loop::Run() {
   platform::Keyboard& kb = m.keyboard();
   KeyPreparation();
   SetSearchWindow();
-  e.FALLBACKX = CentreX();
-  e.FALLBACKY = CentreY();
-  e.LOOKX = e.LOOKY = 0;
+  e.cursor.FALLBACKX = CentreX();
+  e.cursor.FALLBACKY = CentreY();
+  e.cursor.LOOKX = e.cursor.LOOKY = 0;
   // Limits without extent (a block nobody prepared) keep the old scale.
   if (b.XMAX != b.XMIN) b.SCALEX = b.SCRW / (b.XMAX - b.XMIN);
   if (b.YMAX != b.YMIN) b.SCALEY = b.SCRH / (b.YMAX - b.YMIN);
   b.MOVEX = b.MOVEY = 0;
-  if (b.PUNITX != 0) e.ARCFX = b.PPIXX / b.PUNITX;
+  if (b.PUNITX != 0) e.circle.ARCFX = b.PPIXX / b.PUNITX;
   if (b.PUNITY != 0) {
-    e.ARCFY = b.PPIXY / b.PUNITY;
-    e.ARCY0 = b.FRAMEH * b.PLOTUPI / b.PUNITY + b.YMIN;
+    e.circle.ARCFY = b.PPIXY / b.PUNITY;
+    e.circle.ARCY0 = b.FRAMEH * b.PLOTUPI / b.PUNITY + b.YMIN;
   }
-  e.ARCX0 = b.XMIN;
-  e.NCOLS = Mono() ? 9 : 16;
-  e.NFGCOLS = Mono() ? 3 : 16;
+  e.circle.ARCX0 = b.XMIN;
+  e.cursor.NCOLS = Mono() ? 9 : 16;
+  e.cursor.NFGCOLS = Mono() ? 3 : 16;
   p.PrintAt(12, 67, "X=");
   p.PrintAt(13, 67, "Y=");
-  b.IX = ToPixel(ScreenX(b.XCUR));
-  b.IY = ToPixel(ScreenY(b.YCUR));
-  if (e.MOUSEON == 1 && !e.mouse_ready) MouseSetup();
+  b.IX = ToPixel(ScreenX(b, b.XCUR));
+  b.IY = ToPixel(ScreenY(b, b.YCUR));
+  if (e.cursor.MOUSEON == 1 && !e.cursor.mouse_ready) MouseSetup();
   if (b.PTRMODE == 1) MouseUnits();
   if (b.PTRMODE == 2) ShowMouse();
   if (b.MENU != 5) {
     e.EnableFunctionKeys(true);
     if (b.M == 0) {
       b.PEN = 1;
-      e.LSTYLE = -1;
       e.drawing.LSTYLE = -1;
     }
   }
@@ -422,8 +421,8 @@ void Loop::Run() {
     if (step == Step::kMove) {
       b.XCUR += b.MOVEX;
       b.YCUR -= b.MOVEY;
-      Single sx = ScreenX(b.XCUR);
-      Single sy = ScreenY(b.YCUR);
+      Single sx = ScreenX(b, b.XCUR);
+      Single sy = ScreenY(b, b.YCUR);
       if (!Inside(sx, sy) && ++edge_tries < kEdgeTriesMax) {
         const bool pending = b.MOVEX != 0 || b.MOVEY != 0;
         if (pending && b.PTRMODE != 1) {
@@ -431,11 +430,11 @@ void Loop::Run() {
           b.YCUR += b.MOVEY;
         } else {
           b.MOVEX = b.MOVEY = 0;
-          b.XCUR = e.FALLBACKX;
-          b.YCUR = e.FALLBACKY;
+          b.XCUR = e.cursor.FALLBACKX;
+          b.YCUR = e.cursor.FALLBACKY;
         }
         m.Sound(1700, 2);  // the edge click sounds whatever the audio setting
-        e.LASTKEY = b.CMD;
+        e.cursor.LASTKEY = b.CMD;
         if (b.MENU == 5) {
           b.XCUR = CentreX();
           b.YCUR = CentreY();
@@ -445,14 +444,14 @@ void Loop::Run() {
         }
         if (b.PTRMODE == 1) continue;
         if (b.PTRMODE == 2) {
-          sx = ScreenX(b.XCUR);
-          sy = ScreenY(b.YCUR);
+          sx = ScreenX(b, b.XCUR);
+          sy = ScreenY(b, b.YCUR);
         } else {
           // Held keys typed ahead against the edge are swallowed with the next other read.
           std::string k;
           do {
             k = kb.Inkey();
-          } while (!k.empty() && k == e.LASTKEY);
+          } while (!k.empty() && k == e.cursor.LASTKEY);
           b.MOVEX = b.MOVEY = 0;
           continue;
         }
@@ -461,16 +460,16 @@ void Loop::Run() {
       // Step 11.
       b.IX = ToPixel(sx);
       b.IY = ToPixel(sy);
-      if (e.LISTCOUNT > 14 && (b.IX != e.LOOKX || b.IY != e.LOOKY)) {
-        const int from = 14 + static_cast<int>(e.LISTOFS);
+      if (e.cursor.LISTCOUNT > 14 && (b.IX != e.cursor.LOOKX || b.IY != e.cursor.LOOKY)) {
+        const int from = 14 + static_cast<int>(e.cursor.LISTOFS);
         p.LineClear(from, 18, 67);
-        e.LOOKX = e.LOOKY = 0;
-        e.LISTROW = static_cast<Single>(from);
-        e.LISTCOUNT = 14;
+        e.cursor.LOOKX = e.cursor.LOOKY = 0;
+        e.cursor.LISTROW = static_cast<Single>(from);
+        e.cursor.LISTCOUNT = 14;
       }
       const int colour = m.screen().Point(b.IX, b.IY);
-      if (colour > 0 && (b.IX != e.LOOKX || b.IY != e.LOOKY)) {
-        e.LISTCOL = 69;
+      if (colour > 0 && (b.IX != e.cursor.LOOKX || b.IY != e.cursor.LOOKY)) {
+        e.cursor.LISTCOL = 69;
         e.PointLookup();
       }
       e.DrawCursor();
@@ -485,8 +484,8 @@ void Loop::Run() {
     // Step 15.
     bool idle = false;
     std::string key;
-    if (e.KEYPENDING == 1) {
-      e.KEYPENDING = 0;
+    if (e.cursor.KEYPENDING == 1) {
+      e.cursor.KEYPENDING = 0;
       key = b.CMD;
     } else {
       // CMD keeps the last key while none is waiting, so a snapshot taken while the loop
@@ -506,8 +505,8 @@ void Loop::Run() {
         extended = key.size() == 2 && static_cast<unsigned char>(key[1]) == kInsert;
         one_char = !extended;
       } else if (b.MOVEX != 0 || b.MOVEY != 0) {
-        e.FALLBACKX = b.XCUR;
-        e.FALLBACKY = b.YCUR;
+        e.cursor.FALLBACKX = b.XCUR;
+        e.cursor.FALLBACKY = b.YCUR;
         step = Step::kMove;
         continue;
       } else {
@@ -516,13 +515,14 @@ void Loop::Run() {
     } else if (b.PTRMODE == 2) {
       if (!key.empty()) {
         one_char = true;
-      } else if (e.MOUSEHID == 1 || e.MOUSEON != 1 || (e.MX == b.IX && e.MY == b.IY)) {
+      } else if (e.cursor.MOUSEHID == 1 || e.cursor.MOUSEON != 1 ||
+                 (e.cursor.MX == b.IX && e.cursor.MY == b.IY)) {
         idle = true;
       } else {
         const bool on_point = b.IU > 0 && At(b.IU) < b.SX.size() && At(b.IU) < b.X.size() &&
-                              b.SX[At(b.IU)] == e.MX && b.SY[At(b.IU)] == e.MY;
-        b.IX = e.MX;
-        b.IY = e.MY;
+                              b.SX[At(b.IU)] == e.cursor.MX && b.SY[At(b.IU)] == e.cursor.MY;
+        b.IX = e.cursor.MX;
+        b.IY = e.cursor.MY;
         if (on_point) {
           // The exact stored point: a position kept from after the cursor left it would
           // take the cursor back there, away from the pointer, and chase it for ever.
@@ -566,53 +566,53 @@ void Editor::CursorLoop() { Loop(*this).Run(); }
 
 void Editor::PointLookup() {
   Loop loop(*this);
-  LOOKX = b.IX;
-  LOOKY = b.IY;
+  cursor.LOOKX = b.IX;
+  cursor.LOOKY = b.IY;
   loop.SetSearchWindow();
   // The list starts at its first row when nothing has been listed since the editor started.
-  if (LISTROW < 14) LISTROW = 14 + LISTOFS;
-  if (LISTCOUNT < 14) LISTCOUNT = 14;
-  if (LISTCOL < 67) LISTCOL = 69;
-  const int last = static_cast<int>(b.M - SEARCHHI);
-  int i = 1 + static_cast<int>(SEARCHLO);
+  if (cursor.LISTROW < 14) cursor.LISTROW = 14 + cursor.LISTOFS;
+  if (cursor.LISTCOUNT < 14) cursor.LISTCOUNT = 14;
+  if (cursor.LISTCOL < 67) cursor.LISTCOL = 69;
+  const int last = static_cast<int>(b.M - cursor.SEARCHHI);
+  int i = 1 + static_cast<int>(cursor.SEARCHLO);
   for (;;) {
     ScreenPosSearch(i, last, b.IX, b.IY, b.SX, b.SY);
     if (i == 0) break;
     const int k = i - 1;
     const auto at = static_cast<std::size_t>(k);
     if (b.X[at] >= b.BRK || b.IX == b.SXBRK || b.IY == b.SYBRK) break;
-    const Single freq_hz = 40 * LISTROW + 640;
+    const Single freq_hz = 40 * cursor.LISTROW + 640;
     if (b.SNDLEN != 0) {
       m.Sound(freq_hz, 2);
     } else {
       // Audio off: the tone's time passes in silence.
       m.Pause(2 / platform::kTicksPerSecond * 1000.0 / m.settings().pause_unit_ms);
     }
-    if (b.PTRMODE == 1 && MOUSEON == 1) loop.Call(11, 0, 0, 0);
+    if (b.PTRMODE == 1 && cursor.MOUSEON == 1) loop.Call(11, 0, 0, 0);
     b.IU = static_cast<Integer>(k);
-    const int row = static_cast<int>(LISTROW);
+    const int row = static_cast<int>(cursor.LISTROW);
     panel.PrintAt(row, 67, " #");
-    panel.PrintAt(row, LISTCOL, rt::NumberText(static_cast<Single>(k)));
-    LISTROW += 1;
-    LISTCOUNT += 1;
+    panel.PrintAt(row, cursor.LISTCOL, rt::NumberText(static_cast<Single>(k)));
+    cursor.LISTROW += 1;
+    cursor.LISTCOUNT += 1;
     b.XCUR = b.X[at];
     b.YCUR = b.Y[at];
     const std::string key = m.keyboard().Inkey();
     if (!key.empty()) {
       b.CMD = key;
-      KEYPENDING = 1;
+      cursor.KEYPENDING = 1;
       break;
     }
-    if (LISTROW > 18) {
-      LISTROW = 14 + LISTOFS;
-      LISTCOL = 75;
+    if (cursor.LISTROW > 18) {
+      cursor.LISTROW = 14 + cursor.LISTOFS;
+      cursor.LISTCOL = 75;
     }
   }
   b.PICKCOUNT0 = b.PICKCOUNT;
-  b.PICKCOUNT = LISTCOUNT - 14;
+  b.PICKCOUNT = cursor.LISTCOUNT - 14;
   b.IUPREV2 = b.IUPREV;
   b.IUPREV = b.IU;
-  PAGEIDX = 0;
+  cursor.PAGEIDX = 0;
   loop.SetSearchWindow();
 }
 
@@ -626,20 +626,20 @@ void Editor::NearestPoint() {
   panel.PrintAt(25, 69, "SEARCHING");
   float min = b.BRK;
   int idx = b.IU;
-  int i = 1 + static_cast<int>(SEARCHLO);
-  NearestScan(min, idx, b.XCUR, b.YCUR, i, static_cast<int>(b.M - SEARCHHI), b.X, b.Y, b.XMIN,
-              b.YMIN, b.XMAX, b.YMAX);
+  int i = 1 + static_cast<int>(cursor.SEARCHLO);
+  NearestScan(min, idx, b.XCUR, b.YCUR, i, static_cast<int>(b.M - cursor.SEARCHHI), b.X, b.Y,
+              b.XMIN, b.YMIN, b.XMAX, b.YMAX);
   b.IU = static_cast<Integer>(idx);
   panel.PrintAt(25, 69, rt::Spaces(9));
   loop.SetSearchWindow();
   const auto at = static_cast<std::size_t>(b.IU);
   b.XCUR = b.X[at];
   b.YCUR = b.Y[at];
-  const Single sx = loop.ScreenX(b.XCUR);
-  const Single sy = loop.ScreenY(b.YCUR);
+  const Single sx = ScreenX(b, b.XCUR);
+  const Single sy = ScreenY(b, b.YCUR);
   panel.LineClear(14, 18, 67);
-  LISTROW = 14;
-  LISTCOL = 70;
+  cursor.LISTROW = 14;
+  cursor.LISTCOL = 70;
   if (loop.Inside(sx, sy)) {
     b.IX = ToPixel(sx);
     b.IY = ToPixel(sy);
@@ -656,22 +656,22 @@ void Editor::NearestPoint() {
 
 void Editor::StepEntry(const std::string& first) {
   platform::Keyboard& kb = m.keyboard();
-  STEPTEXT = "";
+  cursor.STEPTEXT = "";
   panel.PrintAt(2, 73, rt::Spaces(8));
   std::string key = first;
   for (;;) {
-    if (key.size() > 1 || STEPTEXT.size() > 5) {
+    if (key.size() > 1 || cursor.STEPTEXT.size() > 5) {
       panel.Tone(70, 0);
       break;
     }
     const char c = key.empty() ? '\0' : key[0];
     if (c == '.' || (c >= '0' && c <= '9')) {
-      STEPTEXT += c;
-      panel.PrintAt(2, 73, STEPTEXT);
+      cursor.STEPTEXT += c;
+      panel.PrintAt(2, 73, cursor.STEPTEXT);
     } else if (c == '\b') {
-      if (!STEPTEXT.empty()) STEPTEXT.pop_back();
+      if (!cursor.STEPTEXT.empty()) cursor.STEPTEXT.pop_back();
       panel.PrintAt(2, 73, rt::Spaces(8));
-      panel.PrintAt(2, 73, STEPTEXT);
+      panel.PrintAt(2, 73, cursor.STEPTEXT);
     }
     key = kb.Inkey();
     while (key.empty()) {
@@ -689,7 +689,7 @@ void Editor::StepEntry(const std::string& first) {
       break;
     }
   }
-  const Single v = rt::Val(STEPTEXT);
+  const Single v = rt::Val(cursor.STEPTEXT);
   if (v > 0) {
     b.STEP = v;
   } else {
@@ -699,21 +699,21 @@ void Editor::StepEntry(const std::string& first) {
 }
 
 void Editor::MouseCall() {
-  int m1 = MFUNC, m2 = MB, m3 = MX, m4 = MY;
+  int m1 = cursor.MFUNC, m2 = cursor.MB, m3 = cursor.MX, m4 = cursor.MY;
   mouse_link.MouseCall(m1, m2, m3, m4);
-  MFUNC = static_cast<Integer>(m1);
-  MB = static_cast<Integer>(m2);
-  MX = static_cast<Integer>(m3);
-  MY = static_cast<Integer>(m4);
+  cursor.MFUNC = static_cast<Integer>(m1);
+  cursor.MB = static_cast<Integer>(m2);
+  cursor.MX = static_cast<Integer>(m3);
+  cursor.MY = static_cast<Integer>(m4);
 }
 
 void Editor::DrawCursor() {
   platform::Screen& s = m.screen();
-  if (!(b.PTRMODE == 2 && MOUSEHID == 0) && s.mode() != 0) {
+  if (!(b.PTRMODE == 2 && cursor.MOUSEHID == 0) && s.mode() != 0) {
     const int cx = b.IX - 5;
     const int cy = b.IY - 3;
     if (b.CURIMG[0] > 0 && cx >= 0 && cy >= 0) s.Put(cx, cy, Image(b.CURIMG));
-    if (CROSSHAIR == 1) {
+    if (cursor.CROSSHAIR == 1) {
       if (b.SCRMODE == 10) {
         if (b.XHAIRV.size() > 2 && b.XHAIRV[0] > 0) s.Put(b.IX, 0, Image(b.XHAIRV));
         if (b.XHAIRH.size() > 2 && b.XHAIRH[0] > 0) s.Put(0, b.IY, Image(b.XHAIRH));
@@ -724,7 +724,7 @@ void Editor::DrawCursor() {
       }
     }
     const auto iu = static_cast<std::size_t>(b.IU);
-    if (MARKON == 1 && b.IU > 0 && iu < b.SX.size() && iu < b.SY.size()) {
+    if (cursor.MARKON == 1 && b.IU > 0 && iu < b.SX.size() && iu < b.SY.size()) {
       const Integer px = b.SX[iu];
       const Integer py = b.SY[iu];
       const bool under = px == b.IX && py == b.IY;
@@ -735,14 +735,14 @@ void Editor::DrawCursor() {
   if (panel.BLINKATTR > 0) {
     // The blink counts clock ticks, so it keeps its pace however fast the loop runs.
     const std::uint64_t now = m.Ticks();
-    if (now != blink_tick) {
-      BLINKPHASE += static_cast<Single>(std::min<std::uint64_t>(now - blink_tick, 3));
-      blink_tick = now;
+    if (now != cursor.blink_tick) {
+      cursor.BLINKPHASE += static_cast<Single>(std::min<std::uint64_t>(now - cursor.blink_tick, 3));
+      cursor.blink_tick = now;
     }
-    if (BLINKPHASE >= 3) {
-      BLINKPHASE = 0;
-      panel.SafePalette(static_cast<int>(panel.BLINKATTR), panel.BLINKATTR * BLINKON);
-      BLINKON = 1 - BLINKON;
+    if (cursor.BLINKPHASE >= 3) {
+      cursor.BLINKPHASE = 0;
+      panel.SafePalette(static_cast<int>(panel.BLINKATTR), panel.BLINKATTR * cursor.BLINKON);
+      cursor.BLINKON = 1 - cursor.BLINKON;
     }
   }
 }

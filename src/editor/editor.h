@@ -1,7 +1,9 @@
 // The drafting editor MAIN: one Editor is made fresh for every run of the program, so
-// nothing but the shared block and the files written survives a hand-over. Every operation
-// of the editor is a member; each group of them lives in its own .cpp file under
-// src/editor, src/commands and src/output.
+// nothing but the shared block and the files written survives a hand-over. Every command
+// of the editor is a member named <Menu><Command>; each group of them lives in its own
+// .cpp file under src/editor and src/commands. Each menu's working fields are a struct
+// declared with that menu's code and held here by value; the formats and devices of
+// src/output are objects held here too.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "commands/circles.h"
+#include "commands/draw_menu.h"
+#include "commands/io_menu.h"
 #include "commands/key_in.h"
 #include "commands/limits.h"
+#include "editor/cursor_fields.h"
+#include "output/data_store.h"
+#include "output/plot_link.h"
 #include "panel/draw_pass.h"
 #include "panel/panel.h"
 #include "panel/video_cursor.h"
@@ -40,6 +48,7 @@ struct CommandRow {
   void (Editor::*run)();
 };
 const CommandRow* FindCommand(Section s, char letter);
+std::span<const CommandRow> CommandRows();  // every row, in the table's order
 
 class Editor {
  public:
@@ -66,10 +75,9 @@ class Editor {
   void EnableFunctionKeys(bool on);
   void DetectMouse();
   // The drawing is drawn again: plot buffer emptied, plot scale, screen set-up, frame,
-  // grid and point list. The drawing pass replaces the frame-only body when it lands.
+  // grid and point list.
   void Redraw();
-  // The frame of the drawing area (the DRAW menu's frame drawing takes over when it lands).
-  void DrawFrame();
+  void DrawFrame();  // the frame of the drawing area, with the grid intervals of this run
   // Runs one section: panel, command letter, command, section tail. Returns the section
   // shown next.
   Section RunSection(Section s);
@@ -85,8 +93,8 @@ class Editor {
   static int MenuOf(Section s);
   static int ResumeOf(Section s);
   static std::string_view LettersOf(Section s);
-  // The section of a MENU value (1-4 as is, 6 and 7 are MISC and ADOP); 1 outside.
-  static Section SectionOfMenu(Single menu);
+  // The section of a MENU value (see ds::SectionOfMenu in panel/panel.h).
+  static Section SectionOfMenu(Single menu) { return Section(ds::SectionOfMenu(menu)); }
 
   // ---- Error trap (src/editor/error_trap.cpp) ----
   TrapOutcome ErrorTrap(const RunError& e);
@@ -104,14 +112,8 @@ class Editor {
     }
   }
 
-  // ---- Command reading (replaced by the cursor loop) ----
-  // Waits for a key that ends the command read the way the cursor loop does: a command
-  // letter of the current MENU, "$", "(" or a function key. CMD holds it afterwards.
-  void ReadCommand();
-
   // ---- Cursor loop (src/editor/cursor_loop.cpp) ----
-  Single LISTOFS = 0;  // row offset of the point-number list
-  Single MOUSEON = 0;  // 1 = a mouse driver is present
+  CursorFields cursor;
   // Shows and moves the cursor until a command key, a function key, a mouse button or "("
   // ends it: CMD the command, XCUR/YCUR the point, NEXTMENU the section wanted.
   void CursorLoop();
@@ -120,45 +122,22 @@ class Editor {
   void NearestPoint();  // the cursor to the nearest stored point inside the limits
   void StepEntry(const std::string& first);
   void MouseCall();  // MFUNC, MB, MX, MY through the mouse driver
-  Single FALLBACKX = 0, FALLBACKY = 0;
-  std::string LASTKEY;
-  Single LOOKX = 0, LOOKY = 0;
-  Single CROSSHAIR = 0, MARKON = 0;
-  Single SEARCHLO = 0, SEARCHHI = 0;
-  Single LISTROW = 0, LISTCOUNT = 0;
-  Integer LISTCOL = 0;
-  Integer PAGEIDX = 0, PAGEROW = 0, PAGECOL = 0;
-  Single KEYPENDING = 0;
-  std::string STEPTEXT;
-  Single MOUSEHID = 0;
-  Single MUNITX = 0, MUNITY = 0;
-  Integer MFUNC = 0, MB = 0, MX = 0, MY = 0;
-  Single BLINKPHASE = 0, BLINKON = 0;
-  Single NCOLS = 0, NFGCOLS = 0;
-  Single DIR = 1;  // arc direction; "-" negates it in the arc stepping mode
-  // Plotter-to-screen factors the arc command reads: PPIXX / PUNITX, PPIXY / PUNITY, the
-  // x origin and the y of the frame top.
-  Single ARCFX = 0, ARCFY = 0, ARCX0 = 0, ARCY0 = 0;
   MouseLink mouse_link{m.mouse()};
-  std::uint64_t blink_tick = 0;  // the clock tick of the last blink count
-  bool mouse_ready = false;      // the mouse cursor and ranges are set up for this run
 
   // ---- DRAW menu (src/commands/draw_menu.cpp, frame_grid.cpp, measure.cpp) ----
   DrawingPass drawing{panel};  // the drawing pass and the plot buffer of this run
-  Single LMODE = 1;            // 1: the next L or P begins a line; 2: it continues it
-  Single PTSEP = 0;            // 1: a P point must be preceded by a break record
-  Single AREAVAL = 0, PERIM = 0, RADIUS = 0;
-  void DrawMenuEntry();  // LMODE normalised on every entry of the menu
-  void LinesPoints();    // L and P: one vertex a key press, until another letter
+  DrawFields draw;
+  void DrawMenuEntry();    // LMODE normalised on every entry of the menu
+  void DrawLinesPoints();  // L and P: one vertex a key press, until another letter
   void BeginLine(bool point, bool from_vertex = false);
   void ContinueLine(bool point);
   // Entry j becomes a break and the cursor's point moves after it; M and the count follow.
   // Returns the cursor's entry, j + 1.
   int BreakAt(int j);
-  void Retry();
-  void Box();
-  void Grid();
-  void Select();
+  void DrawRetry();
+  void DrawBox();
+  void DrawGrid();
+  void DrawSelect();
   void ApplySelection(Single c, Single t, bool at_end);
   void PenInEffect(Single k) { drawing.PenInEffect(k); }
   void ShowCount();  // " PTS=" and M at row 11
@@ -167,14 +146,9 @@ class Editor {
   void ShowArea();
   void ShowLength(Single dx, Single dy, Single d, Single total);
   // Circles and arcs (src/commands/circles.cpp).
-  Single XREF = 0, YREF = 0;     // centre of the circle or arc being built
-  Single ANGLE0 = 0, ANGLE = 0;  // its start and end angle, radians counter-clockwise from +x
-  Single XA = 0, YA = 0;         // arc start point; a circle begins without a break on it
-  Single XE = 0, YE = 0;         // arc end point
-  Single DXC = 0, DYC = 0;       // the centre's move for one Enter of the arc stepping mode
-  Single REVERSE = 0;            // 1: the arc takes the complementary part of the circle
-  void Circle();                 // C: centre, then a boundary point
-  void Arc();                    // A: two ends, then the centre stepped along the bisector
+  CircleFields circle;
+  void DrawCircle();  // C: centre, then a boundary point
+  void DrawArc();     // A: two ends, then the centre stepped along the bisector
   // Appends the circle (arc false) or the arc of XREF, YREF, RADIUS from ANGLE0 to ANGLE,
   // after a plain break unless the list ends on (XA, YA); M0 = the old M. An arc runs from
   // (XA, YA) and ends exactly on a picked point. The drawing pass sets the screen entries.
@@ -188,22 +162,35 @@ class Editor {
   // "    OK?   " at row; on "N" entries M0..M are erased, zeroed and dropped. True: kept.
   bool AcceptFigure(int row);
 
-  // ---- EDIT menu (src/commands/edit_menu.cpp) ----
+  // ---- OPER menu (src/commands/smooth_request.cpp) ----
+  void OperSmooth();  // S: the range and factor checked, then FAIRE smooths it
 
-  // ---- OPER menu (src/commands/oper_menu.cpp) ----
-  void Smooth();  // S: the range and factor checked, then FAIRE smooths it
-
-  // ---- I/O, MISC and ADOP menus (src/output/) ----
-  // MARK and " SURE?      " at row, the two tones, the answer at column 75: CONFIRMED = 1
-  // on an answer beginning with "Y". Returns CONFIRMED == 1.
+  // ---- I/O and MISC menus (src/commands/file_commands.cpp, data_dialogues.cpp,
+  // picture_dialogue.cpp, plot_dialogue.cpp, plot_files.cpp) ----
+  IoFields io;
+  DataStore store{m, b, panel};               // point data files and pictures
+  PlotterLink plotter{m, b, panel, drawing};  // the plot job and the plotter link
+  // Sure at row: CONFIRMED = 1 on an answer beginning with "Y"; a refusal shows the menu
+  // again without a redraw (SHOWAGAIN = 1). Returns CONFIRMED == 1.
   bool Confirm(int row);
-  Single CONFIRMED = 0;
-  Single GRIDSAVE = 0;  // GRIDON while WRITE runs
-  void IoRead();        // I/O R (src/output/file_commands.cpp)
-  void IoWrite();       // I/O W: the WRITE sequence
-  void MiscFreeze();    // MISC F
-  void MiscRestore();   // MISC R
-  void MiscEnd();       // MISC E: "SAVE DWG?  " and the end of the program
+  void IoRead();           // I/O R
+  void IoWrite();          // I/O W: the WRITE sequence
+  void IoValues();         // I/O V
+  void IoPlot();           // I/O P
+  void MiscFreeze();       // MISC F
+  void MiscRestore();      // MISC R
+  void MiscEnd();          // MISC E: "SAVE DWG?  " and the end of the program
+  void ReadDialogue();     // READ: "APPEND?  ", the disk prompt, listing and name
+  void WriteDialogue();    // WRITE: name, range, the file and its count
+  void FreezeSnapshot();   // the drawing to "FREEZE" + n + ".DAT"
+  void RestoreSnapshot();  // the snapshots newest first, wrapping around
+  // The READ and WRITE dialogues' mount prompt: "Mount Data Disk in Drive " at row.
+  void MountPrompt(int row, int colour);
+  void PictureDialogue();  // "SAVE THE PICTURE ON DISK": name, frame border, save
+  void WritePlotFiles();   // "SAVE DRAWING AS A PLOTTER COMMAND FILE"
+  // The pass in plot mode: the full redraw fills PLOTBUF ("ONE MOMENT", "PLEASE").
+  void PlotPass();
+  void PlotDialogue();  // the questions, the sending and "ANOTHER COPY?"
 
   // ---- Limits, key-in and the hand-overs of I/O, MISC and ADOP (src/commands/limits.cpp,
   // key_in.cpp, handovers.cpp) ----
@@ -246,86 +233,6 @@ class Editor {
   void AdopHusk();            // ADOP S: HUSK, after the drawing or the layer is saved
   void AdopConfig();          // ADOP C: BENDER
 
-  // ---- Picture files (src/output/pictures.cpp, plot_files.cpp) ----
-  // The screen to DRIVE + file (a name ending ".PIC"; mode 9 writes the ".PI2" half beside
-  // it). working: the working copy, which PICOPT = 1 keeps in video page 1 instead.
-  void SavePicture(const std::string& file, bool working = false);
-  // DRIVE + stem + ".PIC" (and ".PI2") onto the screen; clears PICMERGE.
-  void LoadPicture(const std::string& stem, bool working = false);
-  void SaveWorkingPicture();     // "SCRATCH.PIC"
-  void RestoreWorkingPicture();  // clear, screen set-up, the working copy back
-  // PICOPT = 1: the drawing goes to "SCRATCH.DAT" and the point list makes room for the
-  // picture buffers around op; it comes back even when op fails.
-  void WithPictureBuffers(const std::function<void()>& op);
-  void SwapPointListOut();
-  void SwapPointListIn();
-  void PictureDialogue();  // "SAVE THE PICTURE ON DISK": name, frame border, save
-  void WritePlotFiles();   // "SAVE DRAWING AS A PLOTTER COMMAND FILE"
-  void ValuesCommand();    // I/O V
-  Single PICMERGE = 0;     // 1 while the screen merge loads a picture
-  Single PICSAVED = 0;     // 1 once the picture dialogue saved a picture
-  std::string SWAPCMD;     // CMD kept across the buffer swap
-  std::string PLOTNAME;    // the plot file base name
-  Single PARTNO = 0;       // the plot file part number
-
-  // ---- Point data files (src/output/data_files.cpp, data_dialogues.cpp) ----
-  // Writes points 1 to M to DRIVE + SAVEFILE with the end and limits lines, when letter
-  // is "E" or "F" (the caller's command letter); then NEXTMENU = 5.
-  void WriteDrawingFile(char letter);
-  // Reads DRIVE + SAVEFILE into the point list (quiet: no message), taking its limits,
-  // then centres the cursor on them.
-  void ReadDataFile(bool quiet = true);
-  struct ReadOptions {
-    bool append = false;  // READ's append: from M + 1, limits and frame kept
-    bool quiet = true;    // no count message, no pause, no clear
-    bool layer = false;   // a layer: limits and frame kept, no message
-  };
-  // The general reader on the whole DOS name file. M, the range and the limits change
-  // only at the end of a good read; a failure leaves the drawing as it was.
-  void ReadDataFile(const std::string& file, ReadOptions o);
-  // The quiet form of WRITE: points 1 to M to file (the whole DOS name) with the end,
-  // limits and frame lines, no dialogue.
-  void WriteDataFile(const std::string& file);
-  // Points from..to with the end and limits lines (and the frame line) to file as file
-  // number n. A failure drops the new contents: the old file stays as it was.
-  void WritePointFile(int n, const std::string& file, int from, int to, bool frame);
-  void ReadDialogue();   // READ: "APPEND?  ", the disk prompt, listing and name
-  void WriteDataFile();  // the WRITE dialogue: name, range, the file and its count
-  void Freeze();         // FREEZE: the drawing to "FREEZE" + n + ".DAT"
-  void Restore();        // RESTORE: the snapshots newest first, wrapping around
-  // The READ and WRITE dialogues' mount prompt: "Mount Data Disk in Drive " at row.
-  void MountPrompt(int row, int colour);
-  // Set by the operations whose failure shows "NO FILE(S) " instead of the disk errors.
-  Single DIRLISTING = 0;  // a directory listing is running
-  Single APPENDREAD = 0;  // the layer-reading flag: an appending read (symbols, layers)
-  Single LAYERERR = 0;    // set by the error trap when such a read failed
-  std::string ERRFILE;    // name of the file being opened, for the 53 message
-
-  // ---- Picture files and plotter output (src/output/) ----
-  // Interim bodies in src/editor/interim_output.cpp until the output layer has its own.
-  void LoadScratchPicture();  // the working picture "SCRATCH" onto the screen
-  void SetupPlotScale();      // plotter units from the limits and the frame
-
-  // ---- Plotter output (src/output/plotter.cpp, plot_dialogue.cpp) ----
-  Single BOXFRAME = 0;   // 1: SendPlot draws the frame rectangle first
-  std::string FRAMEPEN;  // first character of the "PEN COLOR#?" answer
-  Single PLOTLINE = 0;   // the buffer line SendPlot sends next
-  Single LAYERPLOT = 0;  // 1 while layers are plotted: their logic sends, not the dialogue
-  Single PLOTQUERY = 0;  // 1: ask the HPGL plotter's free buffer space before each line
-  Single PLOTFREE = 0;   // bytes the plotter last said it had free, less those sent since
-  Single PLOTESC = 0;    // Escape ended a wait for buffer space: the part ends
-  // The pass in plot mode: the full redraw fills PLOTBUF ("ONE MOMENT", "PLEASE").
-  void PlotPass();
-  // Empties the buffer and continues the pass in draw mode from the resume index; the
-  // plot files use it between parts as SendPlot does.
-  void RefillPlotBuffer();
-  void OpenPlotter();
-  // One line to the plotter with CR LF; a time-out or device fault loses only this line.
-  void SendLine(const std::string& t);
-  void SendPlot();
-  void PlotDialogue();  // the questions, the sending and "ANOTHER COPY?"
-  void PlotCommand();   // I/O P
-
   // ---- Working fields of the start-up, menus and error trap ----
   Single XPICK = 0, YPICK = 0;  // the cursor position when the last command was read
   std::string PROG;             // the program StartProgram starts
@@ -341,7 +248,6 @@ class Editor {
   // runs, 1000 while the drawing is redrawn, 0 elsewhere. ERL shows it.
   Single STMT = 0;
   Single SHOWAGAIN = 0;           // 1: the section tail shows the section again without a redraw
-  Integer LSTYLE = -1;            // the current screen line style
   Single GRIDCX = 0, GRIDCY = 0;  // grid intervals across the window in x and y
 
  private:

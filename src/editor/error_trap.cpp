@@ -28,18 +28,18 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
   panel.AlertTune();
   panel.PAUSELEN = 0;
 
-  if (DIRLISTING == 1 || APPENDREAD == 1 || PICMERGE == 1) {
+  if (io.DIRLISTING == 1 || store.APPENDREAD == 1 || store.PICMERGE == 1) {
     // The screen merge asks for its name lower on the panel; the message goes there.
-    if (PICMERGE == 1)
+    if (store.PICMERGE == 1)
       panel.PrintAt(23, 69, "NO FILE(S) ");
     else
       panel.PrintAt(20, 70, "NO FILE(S) ");
-    m.Sound(800, 4.55);
+    panel.Beep();
     // The reader changes M only at the end of a good read, so the count before the read
     // is still there.
     if (m.files().IsOpen(1)) m.files().Abandon(1);
-    LAYERERR = 1;
-    DIRLISTING = APPENDREAD = PICMERGE = 0;
+    io.LAYERERR = 1;
+    io.DIRLISTING = store.APPENDREAD = store.PICMERGE = 0;
     return TrapOutcome::kEndOperation;
   }
 
@@ -47,7 +47,7 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
     case ErrorCode::kFileNotFound:
       DropFiles(m.files());
       s.Cls();
-      panel.PrintAt(11, 22, "FILE " + ERRFILE + " NOT FOUND ON DISK");
+      panel.PrintAt(11, 22, "FILE " + store.ERRFILE + " NOT FOUND ON DISK");
       panel.Pause(2053);
       s.Cls();
       return TrapOutcome::kEndOperation;
@@ -99,7 +99,7 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
     SCRATCHSAVING = 1;
     try {
       DropFiles(m.files());
-      WriteDrawingFile('F');
+      store.WriteDrawingFile('F');
       saved = true;
     } catch (const RunError&) {
       // The panel already tells the user; a second save attempt would fail the same way.
@@ -125,7 +125,7 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
   b.FRZPTS = b.M;
   // Without a good save the file on disk is an older drawing (or none): the one in memory
   // is kept instead of being replaced by it.
-  if (!saved || Guarded([&] { ReadDataFile(true); })) Guarded([&] { Redraw(); });
+  if (!saved || Guarded([&] { store.ReadDataFile(true); })) Guarded([&] { Redraw(); });
   b.NEXTMENU = 1;
   return TrapOutcome::kRestartDraw;
 }

@@ -1,5 +1,5 @@
 // The menu skeleton: the six sections, their panels, the section tail, the menu switch,
-// the command read that stands in for the cursor loop, the hand-over and the end.
+// the hand-over and the end.
 #include <array>
 
 #include "editor/editor.h"
@@ -64,14 +64,6 @@ int Editor::MenuOf(Section s) { return Info(s).menu; }
 int Editor::ResumeOf(Section s) { return Info(s).resumesel; }
 std::string_view Editor::LettersOf(Section s) { return Info(s).letters; }
 
-Section Editor::SectionOfMenu(Single menu) {
-  if (menu >= 1 && menu <= 4 && menu == static_cast<int>(menu))
-    return Section(static_cast<int>(menu));
-  if (menu == 6) return Section::kMisc;
-  if (menu == 7) return Section::kAdop;
-  return Section::kDraw;
-}
-
 void Editor::ShowPanel(Section s) {
   const SectionInfo& info = Info(s);
   b.MENU = static_cast<Single>(info.menu);
@@ -125,60 +117,12 @@ void Editor::CheckTestFault(Section s) {
     throw RunError(ErrorCode::kSubscriptOutOfRange, "DS_TEST_FAULT " + test_fault_);
 }
 
-void Editor::ReadCommand() {
-  // Stand-in for the cursor loop: the same keys end it, nothing else is handled.
-  platform::Keyboard& kb = m.keyboard();
-  if (b.MENU != 5) EnableFunctionKeys(true);
-  kb.SetCapsLock(true);
-  for (;;) {
-    if (b.MENU < 1 || b.MENU > 7) b.MENU = 1;
-    if (b.NEXTMENU != 0) {
-      b.CMD = "";
-      break;
-    }
-    const std::string key = kb.Inkey();
-    if (key.empty()) {
-      if (b.NEXTMENU == 0) m.Idle();
-      continue;
-    }
-    if (key.size() != 1) continue;
-    const char c = key[0];
-    if (c == '$') {
-      m.screen().Cls();
-      b.NEXTMENU = 0;
-      b.CMD = "$";
-      break;
-    }
-    if (c == '(') {
-      b.NEXTMENU = b.MENU >= 6 ? b.MENU - 1 : b.MENU;
-      b.CMD = "(";
-      break;
-    }
-    if (b.MENU == 5) {
-      if (c == 'Q' || c == '*' || c == '\r') {
-        b.CMD = key;
-        break;
-      }
-      continue;
-    }
-    if (LettersOf(SectionOfMenu(b.MENU)).find(c) != std::string_view::npos) {
-      b.CMD = key;
-      break;
-    }
-  }
-  EnableFunctionKeys(false);
-  XPICK = b.XCUR;
-  YPICK = b.YCUR;
-  panel.Tone(b.MENU * 200, b.SNDLEN);
-  panel.Tone(b.MENU * 500, 2 * b.SNDLEN);
-}
-
 void Editor::StartProgram() {
   try {
     m.programs().Start(PROG);
   } catch (const RunError& e) {
     if (e.code() != ErrorCode::kFileNotFound) throw;
-    ERRFILE = PROG;
+    store.ERRFILE = PROG;
     ErrorTrap(e);
     b.CMD = "";
   }

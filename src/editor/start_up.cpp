@@ -1,9 +1,9 @@
 // MAIN's start-up order, the dispatch on RESUMESEL and the cold start.
 #include <cmath>
 
-#include "commands/frame_grid.h"
 #include "editor/editor.h"
 #include "editor/main_program.h"
+#include "panel/frame_grid.h"
 #include "platform/runtime.h"
 #include "platform/test_fault.h"
 
@@ -35,7 +35,7 @@ int Editor::Run() {
 void Editor::StartUp() {
   if (b.GRIDNY == 0) b.GRIDNY = 1;
   if (b.GRIDNX == 0) b.GRIDNX = 1;
-  if (b.XMAX != b.XMIN) SetupPlotScale();
+  if (b.XMAX != b.XMIN) plotter.SetupPlotScale();
   if (b.CMD == "HELP") {
     // HELP had the screen arrays cut to make room; give them their size back.
     const auto size = static_cast<std::size_t>(b.MAXPTS) + 8;
@@ -64,11 +64,11 @@ Section Editor::Entry(int resumesel) {
     case 3:
       b.FRZPTS = b.M;
       b.SAVEFILE = "SCRATCH.DAT";
-      if (b.M > 0 && !Guarded([&] { ReadDataFile(true); })) return Entry(4);
+      if (b.M > 0 && !Guarded([&] { store.ReadDataFile(true); })) return Entry(4);
       return Resume(Section::kMisc);
     case 4:
       m.screen().ResetPalette();
-      LISTOFS = 0;
+      cursor.LISTOFS = 0;
       EnableFunctionKeys(true);
       return Resume(Section::kDraw);
     case 5:
@@ -84,10 +84,10 @@ Section Editor::Entry(int resumesel) {
       const bool ok = Guarded([&] {
         m.screen().Cls();
         panel.ScreenSetup();
-        LoadScratchPicture();
+        store.LoadScratchPicture();
       });
       if (!ok) return Entry(4);
-      if (b.XMAX != b.XMIN) SetupPlotScale();
+      if (b.XMAX != b.XMIN) plotter.SetupPlotScale();
       return Resume(Section::kIo);
     }
   }
@@ -100,7 +100,6 @@ Section Editor::Resume(Section s) {
 }
 
 void Editor::CommonInit() {
-  LSTYLE = -1;
   panel.MARK = std::string(1, '\x10');
   b.BRK = kBrk;
   b.PI = 3.14159f;
@@ -140,7 +139,7 @@ void Editor::ColdStart() {
   b.ZYMIN = b.YMIN;
   b.ZYMAX = b.YMAX;
   b.DIGDIV0 = 50;
-  if (b.XMAX != b.XMIN) SetupPlotScale();
+  if (b.XMAX != b.XMIN) plotter.SetupPlotScale();
   DrawFrame();
   panel.Tone(680, 2 * b.SNDLEN);
   b.STEP = 0.25f;
@@ -168,17 +167,17 @@ void Editor::EnableFunctionKeys(bool on) {
 
 void Editor::DetectMouse() {
   platform::Mouse& mouse = m.mouse();
-  MOUSEON = mouse.present() ? 1 : 0;
-  if (MOUSEON == 0) return;
+  cursor.MOUSEON = mouse.present() ? 1 : 0;
+  if (cursor.MOUSEON == 0) return;
   platform::MouseRegs r;
   r.ax = 0;
   mouse.Int33(r);
-  if (r.ax != -1) MOUSEON = 0;
+  if (r.ax != -1) cursor.MOUSEON = 0;
 }
 
 void Editor::Redraw() {
   b.PLOTBUFN = 0;
-  if (b.XMAX != b.XMIN) SetupPlotScale();
+  if (b.XMAX != b.XMIN) plotter.SetupPlotScale();
   panel.ScreenSetup();
   DrawDrawing();
 }

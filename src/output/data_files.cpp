@@ -1,10 +1,11 @@
 // Point data files: the line format, the writers (the drawing writer and the quiet form of
-// WRITE) and the general reader. The dialogues around them are in data_dialogues.cpp.
+// WRITE) and the general reader. The dialogues around them are with the menu commands.
 #include <algorithm>
 #include <utility>
 
-#include "editor/editor.h"
 #include "output/data_format.h"
+#include "output/data_store.h"
+#include "platform/errors.h"
 #include "platform/runtime.h"
 
 namespace ds {
@@ -67,7 +68,7 @@ std::string DataZoneLine(std::initializer_list<Single> values) {
   return line;
 }
 
-void Editor::WritePointFile(int n, const std::string& file, int from, int to, bool frame) {
+void DataStore::WritePointFile(int n, const std::string& file, int from, int to, bool frame) {
   platform::Files& f = m.files();
   ERRFILE = file;
   f.Open(n, file, platform::OpenMode::kOutput);
@@ -84,7 +85,7 @@ void Editor::WritePointFile(int n, const std::string& file, int from, int to, bo
   f.Close(n);
 }
 
-void Editor::WriteDrawingFile(char letter) {
+void DataStore::WriteDrawingFile(char letter) {
   APPENDREAD = 0;
   if (letter != 'E' && letter != 'F') return;
   m.files().CloseAll();
@@ -92,16 +93,16 @@ void Editor::WriteDrawingFile(char letter) {
   b.NEXTMENU = 5;
 }
 
-void Editor::WriteDataFile(const std::string& file) {
+void DataStore::WriteDataFile(const std::string& file) {
   m.files().CloseAll();
   WritePointFile(1, file, 1, static_cast<int>(b.M), true);
 }
 
-void Editor::ReadDataFile(bool quiet) {
+void DataStore::ReadDataFile(bool quiet) {
   ReadDataFile(b.DRIVE + b.SAVEFILE, ReadOptions{.append = false, .quiet = quiet, .layer = false});
 }
 
-void Editor::ReadDataFile(const std::string& file, ReadOptions o) {
+void DataStore::ReadDataFile(const std::string& file, ReadOptions o) {
   platform::Files& f = m.files();
   if (b.X.size() < static_cast<std::size_t>(b.MAXPTS) + 8) b.DimensionPointList();
   if (f.IsOpen(1)) f.Close(1);

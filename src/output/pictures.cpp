@@ -1,11 +1,11 @@
 // Picture files: the screen as memory images on the data drive, the working copy
-// "SCRATCH.PIC" (or video page 1 with PICOPT = 1), the buffer swap that makes room for
-// the picture buffers, and the WRITE command's picture dialogue.
+// "SCRATCH.PIC" (or video page 1 with PICOPT = 1), and the buffer swap that makes room for
+// the picture buffers.
 #include <algorithm>
 #include <array>
 
-#include "editor/editor.h"
-#include "output/file_dialogue.h"
+#include "output/data_store.h"
+#include "platform/errors.h"
 #include "platform/runtime.h"
 
 namespace ds {
@@ -61,7 +61,7 @@ std::string PartnerName(const std::string& file) {
 
 }  // namespace
 
-void Editor::SavePicture(const std::string& file, bool working) {
+void DataStore::SavePicture(const std::string& file, bool working) {
   platform::Screen& s = m.screen();
   if (b.PICOPT == 1) {
     s.PCopy(0, 1);
@@ -93,7 +93,7 @@ void Editor::SavePicture(const std::string& file, bool working) {
   });
 }
 
-void Editor::LoadPicture(const std::string& stem, bool working) {
+void DataStore::LoadPicture(const std::string& stem, bool working) {
   platform::Screen& s = m.screen();
   if (b.PICOPT == 1 && working) {
     s.PCopy(1, 0);
@@ -119,9 +119,9 @@ void Editor::LoadPicture(const std::string& stem, bool working) {
   PICMERGE = 0;
 }
 
-void Editor::SaveWorkingPicture() { SavePicture("SCRATCH.PIC", true); }
+void DataStore::SaveWorkingPicture() { SavePicture("SCRATCH.PIC", true); }
 
-void Editor::RestoreWorkingPicture() {
+void DataStore::RestoreWorkingPicture() {
   platform::Screen& s = m.screen();
   s.Cls();
   // Setting the mode again clears both pages, and page 1 holds the working copy.
@@ -141,9 +141,9 @@ void Editor::RestoreWorkingPicture() {
   LoadPicture("SCRATCH", true);
 }
 
-void Editor::LoadScratchPicture() { LoadPicture("SCRATCH", true); }
+void DataStore::LoadScratchPicture() { LoadPicture("SCRATCH", true); }
 
-void Editor::SwapPointListOut() {
+void DataStore::SwapPointListOut() {
   SWAPCMD = b.CMD;
   b.FRZPTS = b.M;
   b.SAVEFILE = "SCRATCH.DAT";
@@ -156,7 +156,7 @@ void Editor::SwapPointListOut() {
   b.PICBUF2.assign(b.SCRMODE == 9 ? kLargeBuffer : kCutBuffer, 0);
 }
 
-void Editor::SwapPointListIn() {
+void DataStore::SwapPointListIn() {
   b.PICBUF1.assign(kCutBuffer, 0);
   b.PICBUF2.assign(kCutBuffer, 0);
   b.DimensionPointList();
@@ -171,7 +171,7 @@ void Editor::SwapPointListIn() {
   b.NEXTMENU = 0;
 }
 
-void Editor::WithPictureBuffers(const std::function<void()>& op) {
+void DataStore::WithPictureBuffers(const std::function<void()>& op) {
   if (b.PICOPT != 1) {
     op();
     return;
@@ -186,39 +186,6 @@ void Editor::WithPictureBuffers(const std::function<void()>& op) {
     throw;
   }
   SwapPointListIn();
-}
-
-void Editor::PictureDialogue() {
-  PICSAVED = 0;
-  const std::string name = AskNameToSave(m, b.DRIVE, "PICTURE");
-  if (name.empty()) {
-    panel.AlertTune();
-    return;
-  }
-  b.BORDER = 0;
-  m.screen().Print("", true);
-  const std::string answer = InputLine(m, " DO YOU WANT A FRAME BORDER AROUND THE PICTURE? ");
-  RestoreWorkingPicture();
-  if (answer.empty() || answer[0] != 'Y') {
-    // Drawn again in colour 0 the frame takes its rectangle and ticks away.
-    b.BORDER = 1;
-    DrawFrame();
-    b.BORDER = 0;
-  }
-  panel.PanelClear();
-  SavePicture(name + ".PIC");
-  PICSAVED = 1;
-}
-
-void Editor::ValuesCommand() {
-  panel.PrintAt(7, 68, panel.MARK);
-  if (b.M <= 0) {
-    b.NEXTMENU = 4;
-    panel.AlertTune();
-    return;
-  }
-  SaveWorkingPicture();
-  StartWithDiskPrompt("VALUES", "TALLY");
 }
 
 }  // namespace ds

@@ -1,12 +1,12 @@
-// The plot job: the plot scale, the pass that fills PLOTBUF, and the sending of the
+// The plot job: the plot scale, the plotter's initialisation and link, and the sending of the
 // buffer part by part to the printer port or a serial plotter.
 #include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
 
-#include "editor/editor.h"
 #include "output/plot_link.h"
+#include "platform/errors.h"
 #include "platform/runtime.h"
 
 namespace ds {
@@ -63,7 +63,7 @@ PlotDevice SplitPlotDevice(std::string_view text) {
   return out;
 }
 
-void Editor::SetupPlotScale() {
+void PlotterLink::SetupPlotScale() {
   b.PLOTW = b.FRAMEW;
   b.PLOTH = b.FRAMEH;
   b.PLOTUPI = rt::Val(b.PlotText(plottxt::kPlotRes));
@@ -78,20 +78,7 @@ void Editor::SetupPlotScale() {
   b.PlotText(4) = "1";
 }
 
-void Editor::PlotPass() {
-  panel.PrintAt(2, 70, "ONE MOMENT");
-  panel.PrintAt(3, 72, "PLEASE");
-  drawing.plot.SCREENONLY = 0;
-  try {
-    Redraw();
-  } catch (...) {
-    drawing.plot.SCREENONLY = 1;
-    throw;
-  }
-  drawing.plot.SCREENONLY = 1;
-}
-
-void Editor::RefillPlotBuffer() {
+void PlotterLink::RefillPlotBuffer() {
   panel.PrintAt(2, 70, "ONE MOMENT");
   panel.PrintAt(3, 72, "PLEASE");
   drawing.plot.Clear();
@@ -110,7 +97,7 @@ void Editor::RefillPlotBuffer() {
   drawing.plot.SCREENONLY = 1;
 }
 
-void Editor::OpenPlotter() {
+void PlotterLink::OpenPlotter() {
   const std::string& init = b.PlotText(plottxt::kPlotInit);
   const bool hpgl = b.PlotText(plottxt::kPlotLang) == "HPGL";
   PLOTQUERY = 0;
@@ -162,7 +149,7 @@ Single AskFreeBytes(platform::Files& files) {
 
 }  // namespace
 
-void Editor::SendLine(const std::string& t) {
+void PlotterLink::SendLine(const std::string& t) {
   const std::string line = t + "\r\n";
   try {
     if (PLOTQUERY == 0) {
@@ -196,7 +183,7 @@ void Editor::SendLine(const std::string& t) {
   }
 }
 
-void Editor::SendPlot() {
+void PlotterLink::SendPlot() {
   const std::string& term = b.PlotText(plottxt::kTerm);
   const bool serial = b.PlotText(plottxt::kPlotPort) != "P";
   const bool dmpl = b.PlotText(plottxt::kPlotLang) == "DMPL";

@@ -23,18 +23,28 @@ std::string NextKey(platform::Machine& m) {
   }
 }
 
-// The runtime's BEEP: 800 Hz for a quarter of a second, whatever the audio setting.
-void Beep(platform::Machine& m) { m.Sound(800, 0.25 * platform::kTicksPerSecond); }
+}  // namespace
 
-// The section that shows MENU again: the arc stepping mode belongs to DRAW, and MISC and
-// ADOP carry menu numbers one above their section numbers.
-Single SectionOf(Single menu) {
-  if (menu >= 1 && menu <= 4) return menu;
-  if (menu == 6 || menu == 7) return menu - 1;
+int SectionOfMenu(Single menu) {
+  if (menu >= 1 && menu <= 4 && menu == static_cast<int>(menu)) return static_cast<int>(menu);
+  if (menu == 6 || menu == 7) return static_cast<int>(menu) - 1;
   return 1;
 }
 
-}  // namespace
+const std::string& Panel::AskAt(int row, int col) {
+  PROW = static_cast<Single>(row);
+  PCOL = static_cast<Single>(col);
+  AskAnswer();
+  return ANSTEXT;
+}
+
+bool Panel::Sure(int row) {
+  PrintAt(row, 68, MARK + " SURE?      ");
+  Tone(700, 4 * b.SNDLEN);
+  Tone(900, 6 * b.SNDLEN);
+  AskAt(row, 75);
+  return ANS == "Y";
+}
 
 void Panel::AskAnswer() {
   std::string text;
@@ -65,7 +75,7 @@ void Panel::AskAnswer() {
     ANSLEN += 1;
     const int at = col + static_cast<int>(ANSLEN);
     if (at >= limit) {
-      Beep(m);
+      Beep();
       ANSLEN -= 1;
       continue;
     }
@@ -119,7 +129,7 @@ void Panel::AskRange() {
   if (b.ISTART < 1 || b.IEND < 1 || b.IEND > b.M || b.ISTART > b.IEND) {
     PrintAt(row, 70, "BAD INDEX  ");
     ABORT = 1;
-    b.NEXTMENU = SectionOf(b.MENU);
+    b.NEXTMENU = static_cast<Single>(SectionOfMenu(b.MENU));
     AlertTune();
     Pause(1000);
     return;

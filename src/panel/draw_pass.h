@@ -56,8 +56,8 @@ class DrawingPass {
   // The screen position of (x, y) into SX(k), SY(k); a point far off (a break record's
   // coordinates) gets SXBRK and is handed to PlotRecord.
   void StoreScreenPos(int k, Single x, Single y);
-  Single ScreenX(Single x) const { return (x - b.XMIN) * b.SCALEX; }
-  Single ScreenY(Single y) const { return b.SCRH - (y - b.YMIN) * b.SCALEY; }
+  Single ScreenX(Single x) const { return ds::ScreenX(b, x); }
+  Single ScreenY(Single y) const { return ds::ScreenY(b, y); }
   void PlotPosition(Single x, Single y, Single& px, Single& py) const;
   void LineTo(Single x1, Single y1, Single x2, Single y2);  // move up, draw down
   void Leaving(int i);

@@ -142,6 +142,8 @@ void Panel::WaitKey() {
 
 void Panel::AlertTune() { m.Play("L6MSO0A+P10L2C+"); }
 
+void Panel::Beep() { m.Sound(800, 0.25 * platform::kTicksPerSecond); }
+
 void Panel::Tone(Single freq_hz, Single len_ticks) {
   // Lengths are multiples of SNDLEN: with audio off (0) they come out 0 and stay silent.
   if (len_ticks <= 0) return;

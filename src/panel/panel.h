@@ -12,6 +12,17 @@
 
 namespace ds {
 
+// The section (1 DRAW .. 6 ADOP) that shows a MENU value again: 1 to 4 as they are, MISC
+// and ADOP carry menu numbers 6 and 7; anything else (the arc stepping mode's 8) is DRAW.
+int SectionOfMenu(Single menu);
+
+// The user-to-screen transform of the current limits: screen x = (x - XMIN) x SCALEX,
+// screen y = SCRH - (y - YMIN) x SCALEY, in single precision, not rounded.
+inline Single ScreenX(const SharedBlock& b, Single x) { return (x - b.XMIN) * b.SCALEX; }
+inline Single ScreenY(const SharedBlock& b, Single y) {
+  return static_cast<Single>(b.SCRH) - (y - b.YMIN) * b.SCALEY;
+}
+
 class Panel {
  public:
   Panel(platform::Machine& machine, SharedBlock& block) : m(machine), b(block) {}
@@ -40,32 +51,62 @@ class Panel {
   void PrintAt(int row, int col, std::string_view text);
 
   // Screen and panel services.
+  // SCREEN SCRMODE (which clears the screen) and the palette of DISPSET, PALFG, PALBG,
+  // PALHI; sets FGCOL when it is 0.
   void ScreenSetup();
+  // PANEL(1..PLINES) from (PROW, PCOL) down; PROW is left on the row after the last.
   void PanelPrint();
+  // PanelClear, then the title PANEL(2) at row 1, "STEP=" at row 2, PANEL(3..10) at rows
+  // 3 to 10 from column 70 and " PTS=" M at row 11.
   void MenuPanel();
+  // Unless KEEPPANEL is 1 (it is then reset and nothing cleared): NEXTMENU = 0, rows 1 to
+  // 24 from column 67 blanked, then ShowScale.
   void PanelClear();
   // The blanking part of PanelClear alone: no KEEPPANEL test, no scale display.
   void BlankPanel();
+  // The scale "x1:" at row 21 (and "y1:" at row 22 when it differs), unless CMD hides it.
   void ShowScale();
+  // Rows FROMROW to TOROW blanked from column FROMCOL to the end of the row.
   void LineClear();
-  void LineClear(int from_row, int to_row, int from_col);
-  void Pause();
+  void LineClear(int from_row, int to_row, int from_col);  // sets the three fields first
+  void Pause();  // PAUSELEN units; 0 or less does not wait
   void Pause(Single length) {
     PAUSELEN = length;
     Pause();
   }
-  void WaitKey();
+  void WaitKey();  // the next key into ANSKEY
   void AlertTune();
+  // A tone of len_ticks clock ticks; a length of 0 or less (audio off) is silent.
   void Tone(Single freq_hz, Single len_ticks);
-  void MaxLimit();
-  void PartialPlotNotice();
+  // The runtime's BEEP: 800 Hz for a quarter of a second, whatever the audio setting.
+  void Beep();
+  void MaxLimit();           // tune, " MAX. LIMIT " at row 25 for a pause, then the row blanked
+  void PartialPlotNotice();  // PARTIAL = 1, "Partial Plot" at row 24
   // PALETTE attr, colour when the current mode can show it; otherwise the default stays.
   void SafePalette(int attr, Single colour);
 
   // Answer field and ranges.
+  // Reads typed characters echoed from column PCOL + 1 of row PROW until "/" or Enter; a
+  // blank is ignored, Backspace and Left take back a character, the field stops before
+  // column 81 (80 on row 25) with a beep. Sets ANSTEXT (the text), ANS (its first
+  // character, "" when empty), ANSVAL (its number, 0 when not one) and ANSKEY (the key
+  // that ended it); ANSLEN is its length. Clears nothing: the caller's prompt stays.
   void AskAnswer();
+  // PROW = row, PCOL = col, then AskAnswer. Returns ANSTEXT.
+  const std::string& AskAt(int row, int col);
+  // MARK and " SURE?      " at row from column 68, the two tones, the answer at column 75;
+  // true on an answer beginning with "Y".
+  bool Sure(int row);
+  // One key (a blank is skipped) into ANS, echoed at (PROW, PCOL).
   void AskKey();
+  // The index range at row PROW: MARK at column 68, "START=" then "END =" at column 70
+  // with the answers at column 75 ("/" as the start takes the remembered range and shows
+  // it at row 25). Sets ISTART and IEND, ABORT = 0 and the remembered LASTSTART and
+  // LASTEND on a good range; blanks row PROW from column 70 after the end is typed. No
+  // points, or a bad range ("BAD INDEX  " left at row PROW, NEXTMENU the section of MENU),
+  // leave ABORT = 1. PCOL is left at 75 and PAUSELEN at 1000.
   void AskRange();
+  // LASTSTART/LASTEND at row 25 for a pause, then row 25 blanked from column 68.
   void ShowRange();
 };
 

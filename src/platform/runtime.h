@@ -1,4 +1,4 @@
-// The runtime's number semantics: every Part prints and reads numbers through here,
+// The runtime's number semantics: every operation prints and reads numbers through here,
 // so the screen, the files and the plotter streams agree to the character.
 #pragma once
 

@@ -53,19 +53,19 @@ class CirclesTest : public ::testing::Test {
     b.Y[1] = y;
   }
   void Circle(Single xc, Single yc, Single r) {
-    e.XREF = xc, e.YREF = yc, e.RADIUS = r;
-    e.ANGLE0 = 0;
-    e.ANGLE = 2 * kPi;
+    e.circle.XREF = xc, e.circle.YREF = yc, e.draw.RADIUS = r;
+    e.circle.ANGLE0 = 0;
+    e.circle.ANGLE = 2 * kPi;
     e.GenerateFigure(false);
   }
   // The arc from (xa, ya) to (xe, ye) with the centre `steps` centre steps off the chord.
   void Arc(Single xa, Single ya, Single xe, Single ye, int steps) {
-    e.XA = xa, e.YA = ya, e.XE = xe, e.YE = ye;
-    e.XREF = (xa + xe) * 0.5f;
-    e.YREF = (ya + ye) * 0.5f;
+    e.circle.XA = xa, e.circle.YA = ya, e.circle.XE = xe, e.circle.YE = ye;
+    e.circle.XREF = (xa + xe) * 0.5f;
+    e.circle.YREF = (ya + ye) * 0.5f;
     e.CentreStep();
-    e.XREF += static_cast<Single>(steps) * e.DXC;
-    e.YREF += static_cast<Single>(steps) * e.DYC;
+    e.circle.XREF += static_cast<Single>(steps) * e.circle.DXC;
+    e.circle.YREF += static_cast<Single>(steps) * e.circle.DYC;
     e.ArcAngles();
     e.GenerateFigure(true);
   }
@@ -165,7 +165,7 @@ TEST_F(CirclesTest, CircleBeginsWithABreakUnlessTheListEndsOnTheLastArcStart) {
     Single last_x, last_y;
     bool breaks;
   };
-  e.XA = 2, e.YA = 3;
+  e.circle.XA = 2, e.circle.YA = 3;
   const Case cases[] = {{"on the arc start", 2, 3, false},
                         {"beside it in x", 2.0001f, 3, true},
                         {"beside it in y", 2, 3.0001f, true},
@@ -197,8 +197,8 @@ TEST_P(ArcEnds, StartNearTheFirstPickAndEndExactlyOnTheSecond) {
     for (Single dir : {1.0f, -1.0f}) {
       SCOPED_TRACE(reverse);
       SCOPED_TRACE(dir);
-      e.REVERSE = reverse;
-      e.DIR = dir;
+      e.circle.REVERSE = reverse;
+      e.circle.DIR = dir;
       EndOn(0.5f, 0.5f);
       Arc(c.xa, c.ya, c.xe, c.ye, c.steps);
       const std::vector<Pt> pts = Added();
@@ -208,7 +208,8 @@ TEST_P(ArcEnds, StartNearTheFirstPickAndEndExactlyOnTheSecond) {
       EXPECT_NEAR(pts.front().y, c.ya, 1e-4);
       EXPECT_EQ(pts.back().x, c.xe);
       EXPECT_EQ(pts.back().y, c.ye);
-      for (const Pt& p : pts) EXPECT_NEAR(std::hypot(p.x - e.XREF, p.y - e.YREF), e.RADIUS, 1e-4);
+      for (const Pt& p : pts)
+        EXPECT_NEAR(std::hypot(p.x - e.circle.XREF, p.y - e.circle.YREF), e.draw.RADIUS, 1e-4);
     }
   }
 }
@@ -223,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
 // "*" takes the other part of the circle; a second "*" gives the first arc back.
 TEST_F(CirclesTest, ReverseSwapsToTheComplementaryArcAndBack) {
   auto arc = [&](Single reverse) {
-    e.REVERSE = reverse;
+    e.circle.REVERSE = reverse;
     EndOn(0.5f, 0.5f);
     Arc(2, 3, 6, 3, 3);
     return Added();
@@ -234,7 +235,7 @@ TEST_F(CirclesTest, ReverseSwapsToTheComplementaryArcAndBack) {
   // the extra step of its 1 / angle term).
   const Pt mid_first = first[first.size() / 2], mid_other = other[other.size() / 2];
   EXPECT_LT((mid_first.y - 3) * (mid_other.y - 3), 0);
-  const double full = 2 * 3.14159 * (10 * e.RADIUS + 2);
+  const double full = 2 * 3.14159 * (10 * e.draw.RADIUS + 2);
   EXPECT_NEAR(static_cast<double>(first.size() + other.size()), full + 6, 1.5);
   ASSERT_EQ(again.size(), first.size());
   for (std::size_t k = 0; k < first.size(); ++k) {
@@ -258,28 +259,29 @@ TEST_F(CirclesTest, CentreStepFollowsTheChordBisector) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e.XA = c.xa, e.YA = c.ya, e.XE = c.xe, e.YE = c.ye, e.DIR = c.dir;
+    e.circle.XA = c.xa, e.circle.YA = c.ya, e.circle.XE = c.xe, e.circle.YE = c.ye,
+    e.circle.DIR = c.dir;
     e.CentreStep();
-    EXPECT_FLOAT_EQ(e.DXC, c.dxc);
-    EXPECT_FLOAT_EQ(e.DYC, c.dyc);
+    EXPECT_FLOAT_EQ(e.circle.DXC, c.dxc);
+    EXPECT_FLOAT_EQ(e.circle.DYC, c.dyc);
   }
 }
 
 TEST_F(CirclesTest, ArcAnglesRunFromTheEndToTheStartAndMeetHalfATurnApart) {
-  e.XA = 2, e.YA = 3, e.XE = 6, e.YE = 3;
-  e.XREF = 4, e.YREF = 5;
+  e.circle.XA = 2, e.circle.YA = 3, e.circle.XE = 6, e.circle.YE = 3;
+  e.circle.XREF = 4, e.circle.YREF = 5;
   e.ArcAngles();
-  EXPECT_FLOAT_EQ(e.RADIUS, std::sqrt(8.0f));
-  EXPECT_NEAR(e.ANGLE0, 7 * kPi / 4, 1e-5);  // towards (XE, YE)
-  EXPECT_NEAR(e.ANGLE, 5 * kPi / 4, 1e-5);   // towards (XA, YA)
-  e.REVERSE = 1;
+  EXPECT_FLOAT_EQ(e.draw.RADIUS, std::sqrt(8.0f));
+  EXPECT_NEAR(e.circle.ANGLE0, 7 * kPi / 4, 1e-5);  // towards (XE, YE)
+  EXPECT_NEAR(e.circle.ANGLE, 5 * kPi / 4, 1e-5);   // towards (XA, YA)
+  e.circle.REVERSE = 1;
   e.ArcAngles();
-  EXPECT_NEAR(e.ANGLE0, 5 * kPi / 4, 1e-5);
-  EXPECT_NEAR(e.ANGLE, 7 * kPi / 4, 1e-5);
+  EXPECT_NEAR(e.circle.ANGLE0, 5 * kPi / 4, 1e-5);
+  EXPECT_NEAR(e.circle.ANGLE, 7 * kPi / 4, 1e-5);
   // Coinciding directions would give an empty arc: half a turn is added.
-  e.XE = 2, e.YE = 3;
+  e.circle.XE = 2, e.circle.YE = 3;
   e.ArcAngles();
-  EXPECT_NEAR(e.ANGLE - e.ANGLE0, kPi, 1e-5);
+  EXPECT_NEAR(e.circle.ANGLE - e.circle.ANGLE0, kPi, 1e-5);
 }
 
 TEST_F(CirclesTest, GeneratorStopsAtMaxptsWithABreakInTheLastSlot) {
@@ -312,8 +314,8 @@ TEST_F(CirclesTest, FullListTakesNothing) {
     SCOPED_TRACE(c.name);
     b.M = c.m;
     const int k = static_cast<int>(c.m);
-    b.X[k] = c.on_arc_start ? e.XA : 1;
-    b.Y[k] = c.on_arc_start ? e.YA : 1;
+    b.X[k] = c.on_arc_start ? e.circle.XA : 1;
+    b.Y[k] = c.on_arc_start ? e.circle.YA : 1;
     Circle(5, 4, 1);
     EXPECT_EQ(b.M, c.m_after);
     EXPECT_LE(b.M, b.MAXPTS);
@@ -324,8 +326,8 @@ TEST_F(CirclesTest, FullListTakesNothing) {
 }
 
 TEST_F(CirclesTest, PreviewArcIsDrawnAroundTheCentreAndErasedAgain) {
-  e.XA = 3, e.YA = 3.75f, e.XE = 7, e.YE = 3.75f;
-  e.XREF = 5, e.YREF = 3.75f;
+  e.circle.XA = 3, e.circle.YA = 3.75f, e.circle.XE = 7, e.circle.YE = 3.75f;
+  e.circle.XREF = 5, e.circle.YREF = 3.75f;
   e.ArcAngles();  // counter-clockwise from (7, 3.75) to (3, 3.75): the upper half
   e.PreviewArc(2);
   // asp = 7 x 0.85 x 10 / (9 x 7.5) <= 1: the radius is along x, 2 inches = 105 pixels.

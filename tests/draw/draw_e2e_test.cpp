@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "shared/shared_block.h"
 #include "support/golden.h"
 #include "support/headless_run.h"
 
@@ -19,8 +20,6 @@ namespace {
 using nlohmann::json;
 using test::RunMain;
 using test::RunResult;
-
-constexpr double kBrk = 999990;
 
 struct Pt {
   double x, y;

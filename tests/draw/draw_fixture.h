@@ -16,30 +16,14 @@
 
 namespace ds::test {
 
-// Keys arrive at Poll, where the long work looks for Escape, not at a wait.
-class QueueBackend : public ScriptedBackend {
- public:
-  // keys[k] arrives at the (k + 1)-th poll after `from_poll` polls.
-  int from_poll = 0;
-  int polls = 0;
-
-  void Idle(platform::Machine& m) override { Poll(m); }
-  void Poll(platform::Machine& m) override {
-    ++polls;
-    if (polls > from_poll && !keys.empty()) {
-      m.keyboard().Push(keys.front());
-      keys.pop_front();
-    }
-  }
-};
-
 class DrawFixture : public ::testing::Test {
  protected:
   void SetUp() override { Init(9, 300); }
 
   void Init(int mode, int scrh) {
     machine = std::make_unique<platform::Machine>(platform::Settings{});
-    backend = Install<QueueBackend>(*machine);
+    backend = Install<ScriptedBackend>(*machine);
+    backend->keys_from_poll = 0;
     machine->screen().SetMode(mode);
     b = SharedBlock{};
     b.SCRMODE = static_cast<Integer>(mode);
@@ -107,7 +91,7 @@ class DrawFixture : public ::testing::Test {
   }
 
   std::unique_ptr<platform::Machine> machine;
-  QueueBackend* backend = nullptr;
+  ScriptedBackend* backend = nullptr;
   SharedBlock b;
   std::unique_ptr<Panel> panel;
   std::unique_ptr<DrawingPass> pass;

@@ -74,7 +74,7 @@ TEST_F(DrawMenuTest, RetryLeavesNoCurrentPointAndMovesTheRangeWithTheDeletedEntr
     b.IU = static_cast<Integer>(b.M);
     b.LASTSTART = c.start;
     b.LASTEND = c.end;
-    e.Retry();
+    e.DrawRetry();
     EXPECT_EQ(b.M, c.m);
     EXPECT_EQ(b.IU, 0);
     EXPECT_EQ(b.LASTSTART, c.want_start);

@@ -278,7 +278,7 @@ TEST_F(Pass, EscapeStopsALongPassWithThePartialPlotNotice) {
   std::vector<std::pair<Single, Single>> zigzag;
   for (int k = 0; k < 400; ++k) zigzag.push_back({0.02f * k + 1, k % 2 == 0 ? 2.0f : 8.0f});
   SetList(zigzag);
-  backend->from_poll = 100;
+  backend->keys_from_poll = 100;
   backend->keys.push_back(platform::Key::Char('\x1b'));
   DrawAll();
   EXPECT_EQ(backend->polls, 101);

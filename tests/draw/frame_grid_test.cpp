@@ -1,5 +1,5 @@
 // The frame outline, its inch ticks and the grid lines on the screen.
-#include "commands/frame_grid.h"
+#include "panel/frame_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/shared_block.h"
 #include "support/headless_run.h"
 
 namespace ds {
@@ -134,7 +135,6 @@ struct NearestCase {
 };
 
 TEST(CursorLookupRun, EscapeFindsTheNearestPointInsideTheLimits) {
-  constexpr float kBrk = 999990;
   const std::vector<NearestCase> cases{
       {"NearerFirst", {{5.5f, 4}, {6.5f, 3.75f}}, 1},
       {"NearerLast", {{6.5f, 3.75f}, {5.5f, 4}}, 2},

@@ -129,7 +129,7 @@ TEST_F(WriteDialogueTest, Ranges) {
     b.LASTSTART = 5, b.LASTEND = 3;
     backend->seen.clear();
     Keys("xRANGE\r" + c.keys);
-    editor->WriteDataFile();
+    editor->WriteDialogue();
     EXPECT_TRUE(backend->keys.empty());
     EXPECT_EQ(WrittenX("RANGE.DAT"), c.xs);
     int errors = 0;
@@ -148,7 +148,7 @@ TEST_F(WriteDialogueTest, RefusedNames) {
     SCOPED_TRACE("name '" + name + "'");
     const int tunes = AlertTunes(*machine);
     Keys("x" + name + "\r");
-    editor->WriteDataFile();
+    editor->WriteDialogue();
     EXPECT_TRUE(backend->keys.empty());
     EXPECT_EQ(AlertTunes(*machine), tunes + 1);
   }
@@ -160,7 +160,7 @@ TEST_F(WriteDialogueTest, RefusedNames) {
 TEST_F(WriteDialogueTest, NoPointsEndsTheRangeQuestionsInsteadOfAskingForEver) {
   b.M = 0;
   Keys("xNONE\rN\r1\r2\r");
-  editor->WriteDataFile();
+  editor->WriteDialogue();
   EXPECT_TRUE(backend->keys.empty());
   EXPECT_TRUE(backend->Saw("INDEX ERROR!"));
   EXPECT_FALSE(fs::exists(root / "c" / "NONE.DAT"));

@@ -26,8 +26,8 @@ TEST_F(DataFilesTest, WriteAndFreezeReadBackTheSamePointsOnlyWriteSetsTheFrame) 
   SetPoints(kDrawing);
   b.XMIN = -3, b.XMAX = 20, b.YMIN = -2, b.YMAX = 9;
   b.FRAMEW = 16, b.FRAMEH = 11;
-  editor->WriteDataFile("C:WRITTEN.DAT");
-  editor->Freeze();
+  editor->store.WriteDataFile("C:WRITTEN.DAT");
+  editor->FreezeSnapshot();
   EXPECT_EQ(b.SAVEFILE, "FREEZE1.DAT");
   EXPECT_EQ(b.NEXTMENU, 5);
 
@@ -40,7 +40,7 @@ TEST_F(DataFilesTest, WriteAndFreezeReadBackTheSamePointsOnlyWriteSetsTheFrame) 
     SetPoints({{1, 1}});
     b.XMIN = b.YMIN = 0, b.XMAX = b.YMAX = 1;
     b.FRAMEW = 4, b.FRAMEH = 3;
-    editor->ReadDataFile(c.file, {});
+    editor->store.ReadDataFile(c.file, {});
     EXPECT_EQ(Points(), kDrawing);
     EXPECT_EQ(b.XMIN, -3);
     EXPECT_EQ(b.XMAX, 20);
@@ -59,7 +59,7 @@ TEST_F(DataFilesTest, WriteAndFreezeReadBackTheSamePointsOnlyWriteSetsTheFrame) 
 
 TEST_F(DataFilesTest, FilesAreCrLfTextAnotherToolReads) {
   SetPoints(kDrawing);
-  editor->WriteDataFile("C:PLAIN.DAT");
+  editor->store.WriteDataFile("C:PLAIN.DAT");
   const Parsed p = ParseIndependently(ReadHost(root / "c" / "PLAIN.DAT"));
   EXPECT_TRUE(p.crlf);
   ASSERT_EQ(p.points.size(), kDrawing.size());
@@ -77,7 +77,7 @@ TEST_F(DataFilesTest, AppendKeepsLimitsAndAddsAfterTheOldPoints) {
   // READ's append has already put the break at M + 1.
   b.M = 3;
   b.X[3] = b.Y[3] = kBrk;
-  editor->ReadDataFile("C:ADD.DAT", {.append = true});
+  editor->store.ReadDataFile("C:ADD.DAT", {.append = true});
   EXPECT_EQ(Points(),
             (std::vector<std::pair<float, float>>{{5, 5}, {6, 6}, {kBrk, kBrk}, {1, 2}, {3, 4}}));
   EXPECT_EQ(b.XMIN, -50);
@@ -105,7 +105,7 @@ TEST_F(DataFilesTest, LengthsAroundTheCapacity) {
     if (c.frame) text += DataZoneLine({30, 20}) + "\r\n";
     WriteHost(root / "c" / "LONG.DAT", text);
     b.FRAMEW = 10, b.XMAX = 10, b.YMAX = 7.5f;
-    editor->ReadDataFile("C:LONG.DAT", {});
+    editor->store.ReadDataFile("C:LONG.DAT", {});
     ASSERT_EQ(b.M, c.expected_m);
     for (int i = 1; i <= c.expected_m; ++i) {
       ASSERT_EQ(b.X[static_cast<std::size_t>(i)], static_cast<float>(i)) << i;
@@ -122,12 +122,12 @@ TEST_F(DataFilesTest, LengthsAroundTheCapacity) {
 TEST_F(DataFilesTest, RestoreStepsBackThroughTheSnapshotsAndWraps) {
   for (int n = 1; n <= 3; ++n) {
     SetPoints({{static_cast<float>(n), 0}});
-    editor->Freeze();
+    editor->FreezeSnapshot();
   }
   EXPECT_EQ(b.FRZTOP, 3);
   std::vector<float> read;
   for (int k = 0; k < 4; ++k) {
-    editor->Restore();
+    editor->RestoreSnapshot();
     read.push_back(b.X[1]);
   }
   EXPECT_EQ(read, (std::vector<float>{3, 2, 1, 3}));
@@ -135,7 +135,7 @@ TEST_F(DataFilesTest, RestoreStepsBackThroughTheSnapshotsAndWraps) {
 
 TEST_F(DataFilesTest, FreezeOfAnEmptyDrawingWritesNothing) {
   b.M = 0;
-  editor->Freeze();
+  editor->FreezeSnapshot();
   EXPECT_EQ(b.FRZTOP, 0);
   EXPECT_TRUE(fs::is_empty(root / "c"));
 }
@@ -143,9 +143,9 @@ TEST_F(DataFilesTest, FreezeOfAnEmptyDrawingWritesNothing) {
 TEST_F(DataFilesTest, DrawingWriterActsOnlyForEAndF) {
   SetPoints({{1, 2}});
   b.SAVEFILE = "DWG.DAT";
-  editor->WriteDrawingFile('X');
+  editor->store.WriteDrawingFile('X');
   EXPECT_FALSE(fs::exists(root / "c" / "DWG.DAT"));
-  editor->WriteDrawingFile('E');
+  editor->store.WriteDrawingFile('E');
   EXPECT_EQ(ReadHost(root / "c" / "DWG.DAT"),
             " 1, 2\r\nEND,END\r\n 0             10            0             7.5 \r\n");
 }
@@ -164,7 +164,7 @@ TEST_F(DataFilesTest, AFailedReadLeavesTheDrawingAsItWas) {
   WriteHost(root / "c" / "CUT.DAT", cut);
   for (const Case& c : {Case{"NONE.DAT", 53}, Case{"EMPTY.DAT", 9}, Case{"CUT.DAT", 62}}) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ErrorOf([&] { editor->ReadDataFile("C:" + c.name, {}); }), c.error);
+    EXPECT_EQ(ErrorOf([&] { editor->store.ReadDataFile("C:" + c.name, {}); }), c.error);
     EXPECT_EQ(Points(), kDrawing);
     EXPECT_EQ(b.XMAX, 10);
     EXPECT_FALSE(machine->files().IsOpen(1));
@@ -174,7 +174,7 @@ TEST_F(DataFilesTest, AFailedReadLeavesTheDrawingAsItWas) {
 TEST_F(DataFilesTest, MissingFileShowsItsNameThroughTheTrap) {
   SetPoints(kDrawing);
   b.SAVEFILE = "GONE.DAT";
-  const bool ended = editor->Guarded([&] { editor->ReadDataFile(false); });
+  const bool ended = editor->Guarded([&] { editor->store.ReadDataFile(false); });
   EXPECT_TRUE(ended);
   EXPECT_TRUE(backend->Saw("FILE C:GONE.DAT NOT FOUND ON DISK"));
   EXPECT_EQ(Points(), kDrawing);
@@ -189,18 +189,19 @@ TEST_F(DataFilesTest, SymbolLayerAndMergeReadsShowNoFiles) {
        {Case{"APPENDREAD", 20, 70}, Case{"DIRLISTING", 20, 70}, Case{"PICMERGE", 23, 69}}) {
     SCOPED_TRACE(c.flag);
     SetPoints(kDrawing);
-    editor->LAYERERR = 0;
-    (c.flag == "APPENDREAD"   ? editor->APPENDREAD
-     : c.flag == "DIRLISTING" ? editor->DIRLISTING
-                              : editor->PICMERGE) = 1;
-    EXPECT_TRUE(editor->Guarded([&] { editor->ReadDataFile("C:NOSYMBOL.DAT", {.append = true}); }));
+    editor->io.LAYERERR = 0;
+    (c.flag == "APPENDREAD"   ? editor->store.APPENDREAD
+     : c.flag == "DIRLISTING" ? editor->io.DIRLISTING
+                              : editor->store.PICMERGE) = 1;
+    EXPECT_TRUE(
+        editor->Guarded([&] { editor->store.ReadDataFile("C:NOSYMBOL.DAT", {.append = true}); }));
     std::string shown;
     for (int col = c.col; col < c.col + 11; ++col)
       shown += static_cast<char>(machine->screen().CharAt(c.row, col));
     EXPECT_EQ(shown, "NO FILE(S) ");
     EXPECT_EQ(Points(), kDrawing);
-    EXPECT_EQ(editor->LAYERERR, 1);
-    EXPECT_EQ(editor->APPENDREAD + editor->DIRLISTING + editor->PICMERGE, 0);
+    EXPECT_EQ(editor->io.LAYERERR, 1);
+    EXPECT_EQ(editor->store.APPENDREAD + editor->io.DIRLISTING + editor->store.PICMERGE, 0);
     machine->screen().Cls();
   }
 }
@@ -218,12 +219,12 @@ TEST_F(DataFilesTest, FullDiskIsError61AndTheOldFileStays) {
     b.DimensionPointList();
     for (int i = 1; i <= 32000; ++i) b.X[static_cast<std::size_t>(i)] = 1234.567f;
     b.M = 32000;
-    if (ErrorOf([&] { editor->WriteDataFile("C:BIG.DAT"); }) != 61) return 1;
+    if (ErrorOf([&] { editor->store.WriteDataFile("C:BIG.DAT"); }) != 61) return 1;
     if (ReadHost(small / "BIG.DAT") != kOld) return 2;
     // Through the trap: the disk error panel waits for a key, then the files are free.
     b.SAVEFILE = "BIG.DAT";
     backend->keys = {platform::Key::Char('\r')};
-    if (!editor->Guarded([&] { editor->WriteDrawingFile('F'); })) return 3;
+    if (!editor->Guarded([&] { editor->store.WriteDrawingFile('F'); })) return 3;
     if (!backend->Saw(" DISK ERROR  61")) return 4;
     if (!backend->Saw("PRESS RETURN TO CONTINUE")) return 5;
     if (machine->files().IsOpen(3)) return 6;
@@ -241,13 +242,13 @@ TEST_F(DataFilesTest, ReadOnlyFolderIsError70) {
   const int code = RunChild([&] {
     if (!PrivateMounts() || !MountReadOnly(folder)) return kRefused;
     SetPoints(kDrawing);
-    if (ErrorOf([&] { editor->WriteDataFile("C:KEEP.DAT"); }) != 70) return 1;
+    if (ErrorOf([&] { editor->store.WriteDataFile("C:KEEP.DAT"); }) != 70) return 1;
     b.SAVEFILE = "KEEP.DAT";
     backend->keys = {platform::Key::Char('x')};
-    if (!editor->Guarded([&] { editor->Freeze(); })) return 2;
+    if (!editor->Guarded([&] { editor->FreezeSnapshot(); })) return 2;
     if (!backend->Saw(" DISK ERROR  70")) return 3;
     // Reading from it still works.
-    editor->ReadDataFile("C:KEEP.DAT", {});
+    editor->store.ReadDataFile("C:KEEP.DAT", {});
     return b.M == 1 && ReadHost(folder / "KEEP.DAT") == kOld ? 0 : 4;
   });
   ExpectChild(code, "read-only bind mount");

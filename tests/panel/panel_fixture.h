@@ -17,27 +17,16 @@
 
 namespace ds::test {
 
-// Each wait is one clock tick and is counted; pauses are added up apart from the clock.
-class QueueBackend : public ScriptedBackend {
- public:
-  void Idle(platform::Machine& m) override {
-    ++idles;
-    ++ticks;
-    TypeNext(m);
-  }
-  void Elapse(double seconds) override { elapsed_s += seconds; }
-
-  int idles = 0;
-  double elapsed_s = 0;
-};
-
 class PanelFixture : public ::testing::Test {
  protected:
   PanelFixture()
       : machine(platform::Settings{}),
-        backend_(Install<QueueBackend>(machine)),
+        backend_(Install<ScriptedBackend>(machine)),
         keys(backend_->keys),
         panel(machine, block) {
+    // Each wait is one clock tick; pauses are added up apart from the clock.
+    backend_->wait_ticks = true;
+    backend_->pauses_tick = false;
     machine.screen().SetMode(9);
     block.BLANK = std::string(11, ' ');
     block.SNDLEN = 1;
@@ -69,7 +58,7 @@ class PanelFixture : public ::testing::Test {
 
   SharedBlock block;
   platform::Machine machine;
-  QueueBackend* backend_;
+  ScriptedBackend* backend_;
   std::deque<platform::Key>& keys;
   Panel panel;
 };

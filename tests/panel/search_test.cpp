@@ -9,11 +9,10 @@
 
 #include "panel/video_cursor.h"
 #include "platform/mouse.h"
+#include "shared/shared_block.h"
 
 namespace ds {
 namespace {
-
-constexpr float kBrk = 999990.0f;
 
 struct NearestCase {
   const char* name;

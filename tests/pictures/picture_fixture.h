@@ -19,13 +19,6 @@
 
 namespace ds::test {
 
-// Every reading of the clock is a tick later; pauses take no time.
-class KeyQueueBackend : public ScriptedBackend {
- public:
-  std::uint64_t Ticks() override { return ticks++; }
-  void Elapse(double) override {}
-};
-
 class PictureFixture : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -45,7 +38,8 @@ class PictureFixture : public ::testing::Test {
     platform::Settings settings;
     settings.drives['C'] = dir;
     machine = std::make_unique<platform::Machine>(settings);
-    backend = Install<KeyQueueBackend>(*machine);
+    backend = Install<ScriptedBackend>(*machine);
+    backend->read_ticks = true;
     bender::Config c;
     c.screen_mode = mode;
     c.picture_option = picopt;
@@ -78,7 +72,7 @@ class PictureFixture : public ::testing::Test {
 
   std::filesystem::path dir;
   std::unique_ptr<platform::Machine> machine;
-  KeyQueueBackend* backend = nullptr;
+  ScriptedBackend* backend = nullptr;
   SharedBlock b;
   std::unique_ptr<Editor> editor;
 };

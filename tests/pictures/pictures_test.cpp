@@ -92,25 +92,25 @@ class RoundTrip : public Pictures, public ::testing::WithParamInterface<ModeCase
 TEST_P(RoundTrip, LoadedPictureShowsTheSavedPixels) {
   Init(GetParam().mode, GetParam().picopt);
   DrawPattern();
-  editor->SavePicture("ROUND.PIC");
+  editor->store.SavePicture("ROUND.PIC");
   const std::vector<std::uint8_t> saved = Pixels();
   ASSERT_GT(Lit(saved), 2000);
   machine->screen().Cls();
   ASSERT_EQ(Lit(Pixels()), 0);
-  editor->LoadPicture("ROUND");
+  editor->store.LoadPicture("ROUND");
   ExpectSamePixels(saved);
 }
 
 TEST_P(RoundTrip, WorkingCopyComesBack) {
   Init(GetParam().mode, GetParam().picopt);
   DrawPattern();
-  editor->SaveWorkingPicture();
+  editor->store.SaveWorkingPicture();
   const std::vector<std::uint8_t> saved = Pixels();
   // With PICOPT = 1 the working copy lives in video page 1, never in a file.
   EXPECT_EQ(std::filesystem::exists(Host("SCRATCH.PIC")), GetParam().picopt != 1);
   EXPECT_FALSE(std::filesystem::exists(Host("SCRATCH.DAT")));
   machine->screen().PSet(300, 100, 2);
-  editor->RestoreWorkingPicture();
+  editor->store.RestoreWorkingPicture();
   ExpectSamePixels(saved);
 }
 
@@ -138,7 +138,7 @@ TEST_P(Sizes, FilesHoldTheHeaderAndTheBytes) {
   const SizeCase& c = GetParam();
   Init(c.mode, 0);
   DrawPattern();
-  editor->SavePicture("SIZE.PIC");
+  editor->store.SavePicture("SIZE.PIC");
   const std::string pic = Slurp("SIZE.PIC");
   ASSERT_EQ(pic.size(), 7 + c.bytes);
   EXPECT_EQ(static_cast<unsigned char>(pic[0]), 0xFD);
@@ -187,14 +187,14 @@ TEST_P(BufferSwap, DrawingAndLimitsStayAsTheyWere) {
     b.PICOPT = 0;
     b.PICBUF1.assign(32766, 0);
     b.PICBUF2.assign(32766, 0);
-    editor->SavePicture("KEEP.PIC");
+    editor->store.SavePicture("KEEP.PIC");
     b.PICOPT = 1;
     b.PICBUF1.assign(3, 0);
     b.PICBUF2.assign(3, 0);
     machine->screen().Cls();
-    editor->LoadPicture("KEEP");
+    editor->store.LoadPicture("KEEP");
   } else {
-    editor->SavePicture("KEEP.PIC");
+    editor->store.SavePicture("KEEP.PIC");
   }
   ExpectDrawingKept();
   EXPECT_TRUE(std::filesystem::exists(Host("SCRATCH.DAT")));
@@ -208,9 +208,9 @@ TEST_P(BufferSwap, FailedPictureFileGivesTheDrawingBack) {
   // The drawing is already cut out for the buffers when the picture file fails.
   try {
     if (GetParam()) {
-      editor->LoadPicture("MISSING");
+      editor->store.LoadPicture("MISSING");
     } else {
-      editor->SavePicture("NINECHARS.PIC");
+      editor->store.SavePicture("NINECHARS.PIC");
     }
     FAIL() << "no error";
   } catch (const RunError& e) {
@@ -235,7 +235,7 @@ TEST_P(SwapState, ListIsCutAndBuffersMadeLargeWhileThePictureRuns) {
   b.NEXTMENU = 0;
   std::vector<std::size_t> sizes;
   Single m = -1, nextmenu = -1;
-  editor->WithPictureBuffers([&] {
+  editor->store.WithPictureBuffers([&] {
     sizes = {b.X.size(), b.Y.size(), b.SX.size(), b.SY.size(), b.PICBUF1.size(), b.PICBUF2.size()};
     m = b.M;
     nextmenu = b.NEXTMENU;
@@ -264,13 +264,13 @@ TEST_P(FrameBorder, OnlyYesKeepsTheFrame) {
   editor->DrawFrame();
   machine->screen().Line(50, 50, 400, 300, 2);
   ASSERT_EQ(machine->screen().Point(0, 100), 1);
-  editor->SaveWorkingPicture();
+  editor->store.SaveWorkingPicture();
   Type({"FRAMED", GetParam().answer});
   editor->PictureDialogue();
-  EXPECT_EQ(editor->PICSAVED, 1);
+  EXPECT_EQ(editor->io.PICSAVED, 1);
   EXPECT_EQ(b.BORDER, 0);
   machine->screen().Cls();
-  editor->LoadPicture("FRAMED");
+  editor->store.LoadPicture("FRAMED");
   platform::Screen& s = machine->screen();
   const int frame = GetParam().frame_kept ? 1 : 0;
   EXPECT_EQ(s.Point(0, 100), frame);
@@ -289,18 +289,18 @@ INSTANTIATE_TEST_SUITE_P(Answers, FrameBorder,
 
 TEST_F(Pictures, EmptyPictureNameSavesNothing) {
   Init(8, 0);
-  editor->SaveWorkingPicture();
+  editor->store.SaveWorkingPicture();
   Type({""});
   editor->PictureDialogue();
-  EXPECT_EQ(editor->PICSAVED, 0);
+  EXPECT_EQ(editor->io.PICSAVED, 0);
   EXPECT_EQ(machine->files().List("*.PIC"), std::vector<std::string>{"SCRATCH.PIC"});
 }
 
 TEST_F(Pictures, MissingPictureNamesItsFile) {
   Init(10, 0);
   b.DRIVE = "C:";
-  EXPECT_THROW(editor->LoadPicture("NOPE"), RunError);
-  EXPECT_EQ(editor->ERRFILE, "C:NOPE.PIC");
+  EXPECT_THROW(editor->store.LoadPicture("NOPE"), RunError);
+  EXPECT_EQ(editor->store.ERRFILE, "C:NOPE.PIC");
 }
 
 }  // namespace

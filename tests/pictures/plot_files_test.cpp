@@ -107,7 +107,7 @@ TEST_F(PictureFixture, EmptyPlotNameWritesNothing) {
   Type({""});
   editor->WritePlotFiles();
   EXPECT_TRUE(machine->files().List("*.PLT").empty());
-  EXPECT_EQ(editor->PARTNO, 0);
+  EXPECT_EQ(editor->io.PARTNO, 0);
 }
 
 }  // namespace

@@ -15,33 +15,9 @@
 #include "editor/editor.h"
 #include "platform/host_files.h"
 #include "platform/machine.h"
+#include "support/scripted_backend.h"
 
 namespace ds::test {
-
-inline constexpr Single kBrk = 999990;
-
-class ScriptBackend : public platform::Backend {
- public:
-  std::deque<std::string> keys;  // each string is typed at one Idle
-  long escape_at_poll = -1;      // the Poll that finds Escape waiting (-1: never)
-  long polls = 0;
-  std::uint64_t ticks = 0;
-
-  void Idle(platform::Machine& m) override {
-    ++ticks;
-    if (keys.empty()) throw std::runtime_error("the editor waits for a key the test did not give");
-    for (char c : keys.front()) m.keyboard().Push(platform::Key::Char(c));
-    keys.pop_front();
-  }
-  void Poll(platform::Machine& m) override {
-    if (++polls == escape_at_poll) m.keyboard().Push(platform::Key::Char('\x1b'));
-  }
-  std::uint64_t Ticks() override { return ticks; }
-  void Elapse(double seconds) override {
-    ticks += static_cast<std::uint64_t>(seconds * platform::kTicksPerSecond);
-  }
-  bool headless() const override { return true; }
-};
 
 class PlotFixture : public ::testing::Test {
  protected:
@@ -55,9 +31,8 @@ class PlotFixture : public ::testing::Test {
     s.drives['C'] = dir;
     s.lpt1 = (dir / "LPT1.PRN").string();
     machine = std::make_unique<platform::Machine>(s);
-    auto be = std::make_unique<ScriptBackend>();
-    backend = be.get();
-    machine->SetBackend(std::move(be));
+    backend = Install<ScriptedBackend>(*machine);
+    backend->wait_ticks = true;
     machine->screen().SetMode(9);
     b.SCRMODE = 9;
     b.BRK = kBrk;
@@ -117,7 +92,7 @@ class PlotFixture : public ::testing::Test {
 
   std::filesystem::path dir;
   std::unique_ptr<platform::Machine> machine;
-  ScriptBackend* backend = nullptr;
+  ScriptedBackend* backend = nullptr;
   SharedBlock b;
   std::unique_ptr<Editor> editor;
 };

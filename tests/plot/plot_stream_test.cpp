@@ -20,7 +20,7 @@ class Stream : public PlotFixture {
   }
   void Pass() { editor->PlotPass(); }
   std::string Send() {
-    editor->SendPlot();
+    editor->plotter.SendPlot();
     return Printed();
   }
 };
@@ -53,8 +53,8 @@ TEST_F(Stream, SentStreamIsInitialisationBufferAndEnd) {
 TEST_F(Stream, BoxFrameIsDrawnFirstWithTheChosenPen) {
   FivePoints();
   Pass();
-  editor->BOXFRAME = 1;
-  editor->FRAMEPEN = "3";
+  editor->plotter.BOXFRAME = 1;
+  editor->plotter.FRAMEPEN = "3";
   const std::string sent = Send();
   EXPECT_TRUE(
       sent.starts_with("IN;IP0,0,10160,7620PU0,0;\r\n"
@@ -130,8 +130,8 @@ TEST_F(Stream, EmptyPenSelectionSendsNoPenCommands) {
   Add(60, 60);
   Add(70, 60);
   Pass();
-  editor->BOXFRAME = 1;
-  editor->FRAMEPEN = "2";
+  editor->plotter.BOXFRAME = 1;
+  editor->plotter.FRAMEPEN = "2";
   const std::string sent = Send();
   EXPECT_FALSE(std::regex_search(sent, std::regex("SP[1-8]"))) << sent;
   EXPECT_NE(sent.find("\r\n2;PU0,0;\r\n"), std::string::npos) << sent;
@@ -173,7 +173,7 @@ TEST_F(Parts, EachPartEndsWithPartEndAndTheNextBeginsWithAMoveToWhereItStopped) 
     }
     EXPECT_TRUE(last.ends_with("PU;\r")) << last;
     const auto resume = static_cast<std::size_t>(editor->drawing.plot.RESUMEIDX);
-    editor->RefillPlotBuffer();
+    editor->plotter.RefillPlotBuffer();
     ++parts;
     const std::string want = "PU" + std::to_string(std::lround(b.X[resume] * 101.6)) + "," +
                              std::to_string(std::lround(b.Y[resume] * 101.6)) + ";";
@@ -205,7 +205,7 @@ TEST_F(Dialogue, AnotherCopyOfOneBufferResendsItWithoutANewPass) {
   Pass();
   // A new pass would see the changed point.
   b.X[3] = 33;
-  backend->keys = {"N", "\r", "Y", "\r", "N", "\r", "N", "\r"};
+  backend->Type("N\rY\rN\rN\r");
   editor->PlotDialogue();
   const std::string sent = Printed();
   const std::size_t half = sent.size() / 2;
@@ -222,7 +222,7 @@ TEST_F(Dialogue, AnotherCopyOfACutShortPlotBuildsItAgain) {
   for (int k = 0; k < 60; ++k)
     Add(static_cast<Single>(k + 5), static_cast<Single>(k % 2 ? 60 : 10));
   Pass();
-  backend->keys = {"N", "\r", "Y", "\r", "N", "\r", "N", "\r"};
+  backend->Type("N\rY\rN\rN\r");
   editor->PlotDialogue();
   const std::string sent = Printed();
   const std::size_t half = sent.size() / 2;
@@ -234,10 +234,10 @@ TEST_F(Dialogue, AnotherCopyOfACutShortPlotBuildsItAgain) {
 TEST_F(Dialogue, EmptyFramePenIsAskedAgain) {
   FivePoints();
   Pass();
-  backend->keys = {"Y", "\r", "\r", "4", "\r", "N", "\r"};
+  backend->Type("Y\r\r4\rN\r");
   editor->PlotDialogue();
   EXPECT_NE(Printed().find("SP4;PU0,0;"), std::string::npos);
-  EXPECT_EQ(editor->FRAMEPEN, "4");
+  EXPECT_EQ(editor->plotter.FRAMEPEN, "4");
 }
 
 TEST_F(Dialogue, EscapeEndsThePartButTheJobIsClosed) {
@@ -247,7 +247,7 @@ TEST_F(Dialogue, EscapeEndsThePartButTheJobIsClosed) {
   ASSERT_GT(b.PLOTBUFN, 5);
   backend->polls = 0;
   backend->escape_at_poll = 2;  // after the second line
-  editor->SendPlot();
+  editor->plotter.SendPlot();
   const std::string sent = Printed();
   EXPECT_NE(sent.find(b.PLOTBUF[1]), std::string::npos);
   EXPECT_EQ(sent.find(b.PLOTBUF[2]), std::string::npos);

@@ -83,7 +83,7 @@ class Link : public PlotFixture {
   std::string PrinterStream() {
     b.PlotText(23) = "P";
     editor->PlotPass();
-    editor->SendPlot();
+    editor->plotter.SendPlot();
     return Printed();
   }
 };
@@ -124,7 +124,7 @@ TEST_P(Flow, LongPlotReachesASmallBufferWithoutLoss) {
   ASSERT_FALSE(vp.slave.empty());
   Serial(vp.slave, k.options, k.baud);
   editor->PlotPass();
-  editor->SendPlot();
+  editor->plotter.SendPlot();
   const nlohmann::json r = vp.Stop();
   ASSERT_TRUE(r.is_object());
   EXPECT_EQ(r["lost"], 0) << "most bytes after one XOFF: " << r["most_after_xoff"];
@@ -186,7 +186,7 @@ TEST_F(Link, WhatThePenDrewIsWhatTheScreenShows) {
   VirtualPlotter vp(dir, {"--png", png.string()});
   Serial(vp.slave, "CS5000,DS0,RTSCTS");
   editor->PlotPass();
-  editor->SendPlot();
+  editor->plotter.SendPlot();
   ASSERT_TRUE(vp.Stop().is_object());
   const auto pen = platform::ReadPng(png);
   ASSERT_TRUE(pen.has_value());
@@ -214,7 +214,7 @@ TEST_F(Link, SwitchedOffPlotterCostsTimeOutsNotAHang) {
   VirtualPlotter vp(dir, {"--off"});
   Serial(vp.slave, "CS200,DS0,TO100,QUERY");
   editor->PlotPass();
-  editor->SendPlot();  // returns: every line's question timed out and was given up
+  editor->plotter.SendPlot();  // returns: every line's question timed out and was given up
   const nlohmann::json r = vp.Stop();
   EXPECT_EQ(r["received"], 0);
   EXPECT_EQ(r["strokes"].size(), 0u);
@@ -234,8 +234,8 @@ TEST_F(Link, Hp2xxReadsThePlotStreams) {
     Break(3, 4);
     Add(50, 50);
     Add(60, 60);
-    editor->BOXFRAME = 1;
-    editor->FRAMEPEN = "2";
+    editor->plotter.BOXFRAME = 1;
+    editor->plotter.FRAMEPEN = "2";
     const std::string stream = PrinterStream();
     ASSERT_FALSE(stream.empty());
     const auto out = dir / "hp2xx.png";

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "output/file_dialogue.h"
+#include "panel/file_dialogue.h"
 #include "platform/runtime.h"
 
 namespace ds {
@@ -33,9 +33,7 @@ void Editor::MountPrompt(int row, int colour) {
 void Editor::ReadDialogue() {
   platform::Screen& s = m.screen();
   panel.PrintAt(5, 70, "APPEND?  ");
-  panel.PROW = 5;
-  panel.PCOL = 77;
-  panel.AskAnswer();
+  panel.AskAt(5, 77);
   const bool append = panel.ANS == "Y";
   const Single m_before = b.M;
   if (append) {
@@ -49,7 +47,7 @@ void Editor::ReadDialogue() {
     if (k < b.SY.size()) b.SY[k] = b.SYBRK;
   } else {
     if (b.LAYERSON == 1 && !b.LAYERNAME.empty() && b.M > 0)
-      WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
+      store.WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
     b.LAYERNAME.clear();
     b.LAYERSON = 0;
   }
@@ -63,7 +61,7 @@ void Editor::ReadDialogue() {
     s.Color(15);
     s.Locate(1, 1);
     s.Print("", true);
-    ERRFILE.clear();  // no file at all on the drive reads as "FILE  NOT FOUND ON DISK"
+    store.ERRFILE.clear();  // no file at all on the drive reads as "FILE  NOT FOUND ON DISK"
     ListDirectory(m, b.DRIVE + "*.*");
     s.Print("", true);
     s.Color(14);
@@ -76,7 +74,8 @@ void Editor::ReadDialogue() {
       return;
     }
     if (!EndsWithDat(name)) name += ".DAT";
-    ReadDataFile(b.DRIVE + name, ReadOptions{.append = append, .quiet = false, .layer = false});
+    store.ReadDataFile(b.DRIVE + name,
+                       ReadOptions{.append = append, .quiet = false, .layer = false});
   } catch (const RunError&) {
     // The break was only room for the new points: a failed read leaves the drawing as it was.
     b.M = m_before;
@@ -84,7 +83,7 @@ void Editor::ReadDialogue() {
   }
 }
 
-void Editor::WriteDataFile() {
+void Editor::WriteDialogue() {
   platform::Screen& s = m.screen();
   s.Cls();
   MountPrompt(5, 10);
@@ -92,7 +91,7 @@ void Editor::WriteDataFile() {
   panel.WaitKey();
   s.Cls();
   s.Color(15);
-  ERRFILE.clear();
+  store.ERRFILE.clear();
   ListDirectory(m, b.DRIVE + "*.*");
   s.Color(14);
   s.Print("", true);
@@ -105,9 +104,7 @@ void Editor::WriteDataFile() {
   }
   s.Color(11);
   panel.PrintAt(7, 25, "Write Entire Data Set?");
-  panel.PROW = 7;
-  panel.PCOL = 47;
-  panel.AskAnswer();
+  panel.AskAt(7, 47);
   Single start = 1, end = b.M;
   if (panel.ANS == "N") {
     for (;;) {
@@ -145,7 +142,7 @@ void Editor::WriteDataFile() {
   const int from = rt::CInt(start);
   const int to = rt::CInt(end);
   m.files().CloseAll();
-  WritePointFile(1, b.DRIVE + name + ".DAT", from, to, true);
+  store.WritePointFile(1, b.DRIVE + name + ".DAT", from, to, true);
   s.Print("", true);
   s.Locate(s.cursor_row(), 25);
   s.Print("Total No. of Points Written = " + rt::PrintNumber(static_cast<Single>(to - from + 1)));
@@ -154,7 +151,7 @@ void Editor::WriteDataFile() {
   drawing.DRTO = 0;
 }
 
-void Editor::Freeze() {
+void Editor::FreezeSnapshot() {
   if (b.M < 1) {
     panel.AlertTune();
     return;
@@ -163,13 +160,14 @@ void Editor::Freeze() {
   b.FRZTOP += 1;
   b.FRZNO = b.FRZTOP;
   b.SAVEFILE = FreezeName(b.FRZNO);
-  WriteDrawingFile('F');
+  store.WriteDrawingFile('F');
 }
 
-void Editor::Restore() {
+void Editor::RestoreSnapshot() {
   b.SAVEFILE = FreezeName(b.FRZNO);
   if (b.FRZPTS > 0)
-    ReadDataFile(b.DRIVE + b.SAVEFILE, ReadOptions{.append = false, .quiet = true, .layer = false});
+    store.ReadDataFile(b.DRIVE + b.SAVEFILE,
+                       ReadOptions{.append = false, .quiet = true, .layer = false});
   else
     panel.AlertTune();
   m.screen().Cls();

@@ -1,4 +1,4 @@
-#include "commands/frame_grid.h"
+#include "panel/frame_grid.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "output/file_dialogue.h"
+#include "panel/file_dialogue.h"
 
 #include "platform/errors.h"
 

@@ -6,33 +6,9 @@
 
 namespace ds {
 
-namespace {
-
-// " SURE?      " on the command's row; true on an answer beginning with "Y".
-bool Sure(Editor& e, int row) {
-  Panel& p = e.panel;
-  p.PrintAt(row, 68, p.MARK + " SURE?      ");
-  p.Tone(700, 4 * e.b.SNDLEN);
-  p.Tone(900, 6 * e.b.SNDLEN);
-  p.PROW = static_cast<Single>(row);
-  p.PCOL = 75;
-  p.AskAnswer();
-  return p.ANS == "Y";
-}
-
-// An answer at (row, col); the first character of the text decides.
-std::string Ask(Panel& p, int row, int col) {
-  p.PROW = static_cast<Single>(row);
-  p.PCOL = static_cast<Single>(col);
-  p.AskAnswer();
-  return p.ANSTEXT;
-}
-
-}  // namespace
-
-void Editor::PlotCommand() {
+void Editor::IoPlot() {
   SHOWAGAIN = 1;  // back to the I/O menu without a redraw
-  if (!Sure(*this, 8)) return;
+  if (!panel.Sure(8)) return;
   panel.PanelClear();
   // The layer plot question belongs to the layers; without layers shown it is not asked.
   if (b.LAYERSON != 1 && b.M > 0) {
@@ -42,17 +18,30 @@ void Editor::PlotCommand() {
   }
 }
 
+void Editor::PlotPass() {
+  panel.PrintAt(2, 70, "ONE MOMENT");
+  panel.PrintAt(3, 72, "PLEASE");
+  drawing.plot.SCREENONLY = 0;
+  try {
+    Redraw();
+  } catch (...) {
+    drawing.plot.SCREENONLY = 1;
+    throw;
+  }
+  drawing.plot.SCREENONLY = 1;
+}
+
 void Editor::PlotDialogue() {
   for (;;) {
     panel.PanelClear();
     panel.PrintAt(3, 70, "BOX FRAME?");
-    BOXFRAME = Ask(panel, 4, 74).starts_with("Y") ? 1 : 0;
-    if (BOXFRAME == 1) {
+    plotter.BOXFRAME = panel.AskAt(4, 74).starts_with("Y") ? 1 : 0;
+    if (plotter.BOXFRAME == 1) {
       for (;;) {
         panel.PrintAt(5, 70, "PEN COLOR#?");
-        const std::string pen = Ask(panel, 6, 74);
+        const std::string pen = panel.AskAt(6, 74);
         if (!pen.empty()) {
-          FRAMEPEN = pen.substr(0, 1);
+          plotter.FRAMEPEN = pen.substr(0, 1);
           break;
         }
         panel.AlertTune();
@@ -68,10 +57,10 @@ void Editor::PlotDialogue() {
       panel.Pause(100);
     }
     panel.PrintAt(8, 70, "    ");
-    if (LAYERPLOT == 1) return;
-    SendPlot();
+    if (io.LAYERPLOT == 1) return;
+    plotter.SendPlot();
     panel.PrintAt(15, 67, "ANOTHER COPY?");
-    if (!Ask(panel, 16, 74).starts_with("Y") || LAYERPLOT == 1) {
+    if (!panel.AskAt(16, 74).starts_with("Y") || io.LAYERPLOT == 1) {
       drawing.plot.CUTSHORT = 0;
       return;
     }

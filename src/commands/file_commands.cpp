@@ -3,22 +3,16 @@
 #include <array>
 
 #include "editor/editor.h"
-#include "output/file_dialogue.h"
+#include "panel/file_dialogue.h"
 #include "platform/runtime.h"
 
 namespace ds {
 
 bool Editor::Confirm(int row) {
-  panel.PrintAt(row, 68, panel.MARK + " SURE?      ");
-  panel.Tone(700, 4 * b.SNDLEN);
-  panel.Tone(900, 6 * b.SNDLEN);
-  panel.PROW = static_cast<Single>(row);
-  panel.PCOL = 75;
-  panel.AskAnswer();
-  CONFIRMED = panel.ANS == "Y" ? 1 : 0;
+  io.CONFIRMED = panel.Sure(row) ? 1 : 0;
   // A refused command shows its menu again at once, without a redraw.
-  if (CONFIRMED == 0) SHOWAGAIN = 1;
-  return CONFIRMED == 1;
+  if (io.CONFIRMED == 0) SHOWAGAIN = 1;
+  return io.CONFIRMED == 1;
 }
 
 void Editor::IoRead() {
@@ -27,24 +21,24 @@ void Editor::IoRead() {
     static const std::array<std::string, 5> kWarning{
         " WARNING:     ", " Reading data ", " (w/o append) ", " turns layers ", " off.       "};
     ShowLines(19, 67, kWarning);
-    m.Sound(800, 0.25 * platform::kTicksPerSecond);  // the runtime's BEEP
+    panel.Beep();
   }
   if (!Confirm(5)) return;
-  APPENDREAD = 0;
+  store.APPENDREAD = 0;
   ReadDialogue();
 }
 
 void Editor::IoWrite() {
   if (!Confirm(6)) return;
   platform::Screen& s = m.screen();
-  CONFIRMED = 0;
+  io.CONFIRMED = 0;
   panel.PanelClear();
-  GRIDSAVE = b.GRIDON;
+  io.GRIDSAVE = b.GRIDON;
   b.GRIDON = 0;
   try {
-    SaveWorkingPicture();
+    store.SaveWorkingPicture();
     panel.ScreenSetup();
-    WriteDataFile();
+    WriteDialogue();
 
     s.SetMode(0);
     s.Color(15);
@@ -59,17 +53,17 @@ void Editor::IoWrite() {
     panel.ScreenSetup();
     s.Color(15);
     s.Locate(11, 27);
-    PICSAVED = 0;
+    io.PICSAVED = 0;
     if (InputLine(m, "SAVE THE PICTURE ON DISK? ").starts_with("Y")) PictureDialogue();
   } catch (const RunError&) {
     // The grid comes back whatever part of WRITE failed.
-    b.GRIDON = GRIDSAVE;
+    b.GRIDON = io.GRIDSAVE;
     throw;
   }
-  b.GRIDON = GRIDSAVE;
-  if (PICSAVED == 1) {
+  b.GRIDON = io.GRIDSAVE;
+  if (io.PICSAVED == 1) {
     b.NEXTMENU = 4;
-    RestoreWorkingPicture();
+    store.RestoreWorkingPicture();
   } else {
     PlotPass();
   }
@@ -77,12 +71,12 @@ void Editor::IoWrite() {
 
 void Editor::MiscFreeze() {
   panel.PrintAt(3, 68, panel.MARK);
-  Freeze();
+  FreezeSnapshot();
 }
 
 void Editor::MiscRestore() {
   if (!Confirm(4)) return;
-  Restore();
+  RestoreSnapshot();
   m.screen().Cls();
 }
 
@@ -94,13 +88,11 @@ void Editor::MiscEnd() {
     UpdateCurrentLayer();
   } else {
     panel.PrintAt(10, 70, "SAVE DWG?  ");
-    panel.PROW = 10;
-    panel.PCOL = 79;
-    panel.AskAnswer();
+    panel.AskAt(10, 79);
     if (panel.ANS == "Y") {
       b.SAVEFILE = "FINALDWG.DAT";
       b.CMD = "E";
-      WriteDrawingFile('E');
+      store.WriteDrawingFile('E');
     }
   }
   EndProgram();

@@ -1,0 +1,22 @@
+// The working fields of the I/O and MISC menus' dialogues, held by value in the editor.
+#pragma once
+
+#include <string>
+
+#include "shared/shared_block.h"
+
+namespace ds {
+
+struct IoFields {
+  Single CONFIRMED = 0;
+  Single GRIDSAVE = 0;   // GRIDON while WRITE runs
+  Single PICSAVED = 0;   // 1 once the picture dialogue saved a picture
+  std::string PLOTNAME;  // the plot file base name
+  Single PARTNO = 0;     // the plot file part number
+  Single LAYERPLOT = 0;  // 1 while layers are plotted: their logic sends, not the dialogue
+  // Set by the operations whose failure shows "NO FILE(S) " instead of the disk errors.
+  Single DIRLISTING = 0;  // a directory listing is running
+  Single LAYERERR = 0;    // set by the error trap when a layer or symbol read failed
+};
+
+}  // namespace ds

@@ -1,0 +1,67 @@
+// The drawing on the data drive: point data files and screen pictures, on the block, panel
+// and machine they are given. MAIN and TRACER each hold one per run.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "panel/panel.h"
+#include "platform/machine.h"
+#include "shared/shared_block.h"
+
+namespace ds {
+
+struct ReadOptions {
+  bool append = false;  // READ's append: from M + 1, limits and frame kept
+  bool quiet = true;    // no count message, no pause, no clear
+  bool layer = false;   // a layer: limits and frame kept, no message
+};
+
+class DataStore {
+ public:
+  DataStore(platform::Machine& machine, SharedBlock& block, Panel& p)
+      : m(machine), b(block), panel(p) {}
+
+  platform::Machine& m;
+  SharedBlock& b;
+  Panel& panel;
+
+  // ---- Point data files (data_files.cpp) ----
+  // Writes points 1 to M to DRIVE + SAVEFILE with the end and limits lines, when letter
+  // is "E" or "F" (the caller's command letter); then NEXTMENU = 5. Clears APPENDREAD.
+  void WriteDrawingFile(char letter);
+  // Reads DRIVE + SAVEFILE into the point list (quiet: no message), taking its limits,
+  // then centres the cursor on them.
+  void ReadDataFile(bool quiet = true);
+  // The general reader on the whole DOS name file. M, the range and the limits change
+  // only at the end of a good read; a failure leaves the drawing as it was.
+  void ReadDataFile(const std::string& file, ReadOptions o);
+  // Points 1 to M to file (the whole DOS name) with the end, limits and frame lines, no
+  // dialogue.
+  void WriteDataFile(const std::string& file);
+  // Points from..to with the end and limits lines (and the frame line) to file as file
+  // number n. A failure drops the new contents: the old file stays as it was.
+  void WritePointFile(int n, const std::string& file, int from, int to, bool frame);
+
+  // ---- Picture files (pictures.cpp) ----
+  // The screen to DRIVE + file (a name ending ".PIC"; mode 9 writes the ".PI2" half beside
+  // it). working: the working copy, which PICOPT = 1 keeps in video page 1 instead.
+  void SavePicture(const std::string& file, bool working = false);
+  // DRIVE + stem + ".PIC" (and ".PI2") onto the screen; clears PICMERGE.
+  void LoadPicture(const std::string& stem, bool working = false);
+  void SaveWorkingPicture();     // "SCRATCH.PIC"
+  void RestoreWorkingPicture();  // clear, screen set-up, the working copy back
+  void LoadScratchPicture();     // the working picture "SCRATCH" onto the screen
+  // PICOPT = 1: the drawing goes to "SCRATCH.DAT" and the point list makes room for the
+  // picture buffers around op; it comes back even when op fails.
+  void WithPictureBuffers(const std::function<void()>& op);
+  void SwapPointListOut();
+  void SwapPointListIn();
+
+  Single APPENDREAD = 0;  // the layer-reading flag: an appending read (symbols, layers)
+  Single PICMERGE = 0;    // 1 while the screen merge loads a picture
+  std::string ERRFILE;    // name of the file being opened, for the 53 message
+  std::string SWAPCMD;    // CMD kept across the buffer swap
+};
+
+}  // namespace ds
