@@ -14,6 +14,7 @@ const std::vector<std::vector<std::string>>& HelpPages() {
        "ARROWS          move the cursor by STEP",
        "HOME END        move it up or down on the diagonal to the left",
        "PGUP PGDN       move it up or down on the diagonal to the right",
+       "INS             the cursor down to the STEP grid",
        "0-9 .  RETURN   type a new STEP",
        "ESC             jump to the nearest point",
        "BACKSPACE       page through the points under the cursor",

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/headless_run.h"
@@ -478,6 +479,36 @@ TEST(HandOvers, RefusedAdopConfirmationShowsAdopAgain) {
     ASSERT_TRUE(r.Has("back")) << r.stderr_text;
     EXPECT_EQ(r.At("back", 1, 68, 12), "MENU6 (ADOP)");
   }
+}
+
+TEST(HandOvers, RefusedConfirmationsShowTheirMenuAtOnce) {
+  const std::vector<std::tuple<double, std::string, int, std::string>> cases{
+      {2, "D", 4, "MENU4 (I/O)"},
+      {6, "C", 5, "MENU5 (MISC)"},
+      {6, "A", 6, "MENU5 (MISC)"},
+      {6, "T", 7, "MENU5 (MISC)"},
+      {6, "H", 9, "MENU5 (MISC)"}};
+  for (const auto& [resumesel, key, row, title] : cases) {
+    SCOPED_TRACE(key);
+    const RunResult r =
+        RunMain(Drawing(resumesel), "key " + key + "\nsnap sure\n" + Answer("N") + "snap back\n");
+    ASSERT_TRUE(r.Has("back")) << r.stderr_text;
+    EXPECT_EQ(r.At("sure", row, 69, 12), " SURE?      ");
+    EXPECT_EQ(r.At("back", 1, 68, static_cast<int>(title.size())), title);
+    EXPECT_EQ(r.Block("back")["M"], 3);
+    EXPECT_FALSE(std::filesystem::exists(r.data / "SCRATCH.DAT"));
+  }
+}
+
+TEST(HandOvers, ScreenMergeOfAMissingPicture) {
+  const RunResult r =
+      RunMain(Drawing(2), "key L\nsnap merge\n" + Answer("Y") + Answer("NOPIC") + "snap back\n");
+  ASSERT_TRUE(r.Has("back")) << r.stderr_text;
+  EXPECT_EQ(r.At("merge", 20, 67, 13), "SCREEN MERGE?");
+  // "NO FILE(S) " goes with its beep; the I/O menu's panel then takes the rows again.
+  EXPECT_EQ(Beeps(r, "merge", "back"), 1);
+  EXPECT_EQ(r.At("back", 1, 68, 11), "MENU4 (I/O)");
+  EXPECT_EQ(r.Block("back")["M"], 3);
 }
 
 TEST(HandOvers, AdopConfigComesBackToAdop) {
