@@ -9,6 +9,7 @@
 #include "panel/panel.h"
 #include "platform/machine.h"
 #include "support/scripted_backend.h"
+#include "support/test_block.h"
 
 namespace {
 
@@ -18,16 +19,11 @@ void BM_FullRedraw(benchmark::State& state) {
   ds::platform::Machine machine{ds::platform::Settings{}};
   machine.SetBackend(std::make_unique<ds::test::StillBackend>());
   machine.screen().SetMode(9);
-  ds::SharedBlock b;
-  b.BRK = ds::kBrk;
+  ds::SharedBlock b =
+      ds::test::BasicBlock({.xmax = 10, .ymax = 7.5f, .scrw = 527, .scrh = 349, .maxpts = kPoints});
   b.SCRMODE = 9;
-  b.XMIN = 0, b.XMAX = 10, b.YMIN = 0, b.YMAX = 7.5f;
-  b.SCRW = 527, b.SCRH = 349;
-  b.SXBRK = 30000, b.SYBRK = 30000;
   b.FRAMEW = 10, b.FRAMEH = 7.5f;
   b.GRIDON = 1, b.GRIDNX = 0.5f, b.GRIDNY = 0.5f, b.TEMPCOL = 1;
-  b.MAXPTS = kPoints;
-  b.DimensionPointList();
   // Polylines of 100 points, some of them running out of the limits.
   for (int i = 1; i <= kPoints; ++i) {
     if (i % 100 == 1) {

@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libtomlplusplus-dev libcli11-dev
   console-setup-linux
   xvfb xauth xdotool hp2xx util-linux python3
+  clang-format clang-tidy
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -105,7 +105,7 @@ bool MatchDos(std::string_view pattern, std::string_view name) {
 std::string FindEntry(const fs::path& folder, std::string_view dos, bool want_folder) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string host = entry.path().filename().string();
+    std::string host = entry.path().filename().string();
     if (Upper(host) == dos && (!want_folder || entry.is_directory(ec))) return host;
   }
   return {};
@@ -636,7 +636,7 @@ std::vector<std::string> Files::List(std::string_view pattern) const {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(where.parent_path(), ec)) {
-    const std::string host = entry.path().filename().string();
+    std::string host = entry.path().filename().string();
     if (!entry.is_regular_file(ec) || !Valid83(host)) continue;
     const std::string dos = Upper(host);
     if (MatchDos(pat, dos)) names.push_back(dos);

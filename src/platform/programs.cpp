@@ -59,7 +59,7 @@ Programs::~Programs() {
   }
 }
 
-void Programs::RegisterBuiltIn(std::string name) { builtin_.insert(Upper(name)); }
+void Programs::RegisterBuiltIn(std::string_view name) { builtin_.insert(Upper(name)); }
 
 bool Programs::IsBuiltIn(std::string_view name) const {
   return builtin_.find(Upper(name)) != builtin_.end();
@@ -109,6 +109,7 @@ OutsideResult Programs::RunOutside(const std::filesystem::path& exe,
   env.push_back("DS_BLOCK=" + block_file.string());
   env.push_back("DS_NEXT=" + next_file.string());
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
   std::string arg0 = exe.string();

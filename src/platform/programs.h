@@ -15,8 +15,8 @@ namespace ds::platform {
 // Thrown by Programs::Start and caught by the runner, which starts the named program:
 // the current program has ended.
 struct HandOver {
-  std::string name;                  // upper case, as started
-  std::filesystem::path outside;     // empty for a built-in program
+  std::string name;               // upper case, as started
+  std::filesystem::path outside;  // empty for a built-in program
 };
 
 // Thrown when the machine is switched off: the window closed, or the headless key script
@@ -34,7 +34,7 @@ class Programs {
  public:
   explicit Programs(const Settings& settings);
   ~Programs();
-  void RegisterBuiltIn(std::string name);
+  void RegisterBuiltIn(std::string_view name);
   bool IsBuiltIn(std::string_view name) const;
   // Where an outside program lives, or empty.
   std::filesystem::path FindOutside(std::string_view name) const;

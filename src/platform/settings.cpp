@@ -242,7 +242,7 @@ Settings Settings::Load(const Environment& env) {
 
 fs::path Settings::DataFolder() const {
   const auto it = drives.find('C');
-  const fs::path folder = it == drives.end() ? fs::path("draftstation-data") : it->second;
+  fs::path folder = it == drives.end() ? fs::path("draftstation-data") : it->second;
   std::error_code ec;
   fs::create_directories(folder, ec);
   return folder;

@@ -51,7 +51,7 @@ std::string RunOutside(platform::Machine& m, SharedBlock& block, const platform:
 }  // namespace
 
 ChainEnd RunChain(platform::Machine& machine, SharedBlock& block, const ProgramRegistry& registry,
-                  std::string first) {
+                  const std::string& first) {
   for (const auto& name : registry.Names()) machine.programs().RegisterBuiltIn(name);
   platform::HandOver next = Locate(machine, first);
   std::string caller = "MAIN";  // where a failed outside start goes back to

@@ -22,6 +22,6 @@ struct ChainEnd {
   bool power_off = false;  // the machine was switched off rather than a program ending
 };
 ChainEnd RunChain(platform::Machine& machine, SharedBlock& block, const ProgramRegistry& registry,
-                  std::string first);
+                  const std::string& first);
 
 }  // namespace ds

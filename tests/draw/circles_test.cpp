@@ -12,6 +12,7 @@
 
 #include "editor/editor.h"
 #include "platform/machine.h"
+#include "support/test_block.h"
 
 namespace ds {
 namespace {
@@ -22,27 +23,18 @@ class CirclesTest : public ::testing::Test {
  protected:
   CirclesTest() : m(platform::Settings{}), e(m, b) {
     m.screen().SetMode(9);
+    b = test::BasicBlock({.xmax = 10, .ymax = 7.5f, .scrw = 525, .scrh = 346, .maxpts = 400});
     b.SCRMODE = 9;
-    b.BRK = kBrk;
     b.PI = kPi;
     b.SNDLEN = 1;
     b.BLANK = std::string(11, ' ');
-    b.MAXPTS = 400;
-    b.XMIN = 0, b.XMAX = 10, b.YMIN = 0, b.YMAX = 7.5f;
-    b.SCRW = 525, b.SCRH = 346;
     b.SCALEX = b.SCRW / 10.0f, b.SCALEY = b.SCRH / 7.5f;
-    b.SXBRK = 30000, b.SYBRK = 30000;
     b.FRAMEW = 10, b.FRAMEH = 7.5f;
     b.PLOTUPI = 1000;
     b.PUNITX = b.PUNITY = 1000;
     b.PPIXX = b.PLOTUPI * b.FRAMEW / b.SCRW;
     b.PPIXY = b.PLOTUPI * b.FRAMEH / b.SCRH;
     b.STEP = 0.25f;
-    const auto n = static_cast<std::size_t>(b.MAXPTS) + 8;
-    b.X.assign(n, 0);
-    b.Y.assign(n, 0);
-    b.SX.assign(n, 0);
-    b.SY.assign(n, 0);
     b.X[0] = b.Y[0] = kBrk;
   }
 

@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "shared/shared_block.h"
 #include "support/scripted_backend.h"
+#include "support/test_block.h"
 
 namespace ds::test {
 
@@ -25,15 +26,10 @@ class DrawFixture : public ::testing::Test {
     backend = Install<ScriptedBackend>(*machine);
     backend->keys_from_poll = 0;
     machine->screen().SetMode(mode);
-    b = SharedBlock{};
+    b = BasicBlock(
+        {.xmax = 10, .ymax = 10, .scrw = 500, .scrh = static_cast<Integer>(scrh), .maxpts = 600});
     b.SCRMODE = static_cast<Integer>(mode);
-    b.BRK = kBrk;
-    b.XMIN = 0, b.XMAX = 10, b.YMIN = 0, b.YMAX = 10;
-    b.SCRW = 500;
-    b.SCRH = static_cast<Integer>(scrh);
-    b.SXBRK = 30000, b.SYBRK = 30000;
     b.SNDLEN = 1;
-    b.MAXPTS = 600;
     b.PUNITX = b.PUNITY = 100;
     b.PLOTBUFMAX = 50;
     b.PlotText(5) = "HPGL";
@@ -47,11 +43,6 @@ class DrawFixture : public ::testing::Test {
     b.PlotText(15) = "PG";
     b.PlotText(17) = "SP0";
     b.PlotText(24) = ",";
-    const auto n = static_cast<std::size_t>(b.MAXPTS) + 8;
-    b.X.assign(n, 0);
-    b.Y.assign(n, 0);
-    b.SX.assign(n, 0);
-    b.SY.assign(n, 0);
     panel = std::make_unique<Panel>(*machine, b);
     pass = std::make_unique<DrawingPass>(*panel);
   }

@@ -8,6 +8,7 @@
 
 #include "editor/editor.h"
 #include "platform/machine.h"
+#include "support/test_block.h"
 
 namespace ds {
 namespace {
@@ -16,23 +17,14 @@ class DrawMenuTest : public ::testing::Test {
  protected:
   DrawMenuTest() : m(platform::Settings{}), e(m, b) {
     m.screen().SetMode(9);
+    b = test::BasicBlock({.xmax = 10, .ymax = 10, .scrw = 500, .scrh = 300, .maxpts = 100});
     b.SCRMODE = 9;
-    b.BRK = kBrk;
     b.SNDLEN = 1;
     b.BLANK = std::string(11, ' ');
-    b.MAXPTS = 100;
-    b.XMIN = 0, b.XMAX = 10, b.YMIN = 0, b.YMAX = 10;
-    b.SCRW = 500, b.SCRH = 300;
     b.SCALEX = 50, b.SCALEY = 30;
     b.SCRCX = 250, b.SCRCY = 150;
     b.CLIPL = 1, b.CLIPR = 526, b.CLIPT = 1, b.CLIPB = 347;
-    b.SXBRK = 30000, b.SYBRK = 30000;
     b.PEN = 1;
-    const auto n = static_cast<std::size_t>(b.MAXPTS) + 8;
-    b.X.assign(n, 0);
-    b.Y.assign(n, 0);
-    b.SX.assign(n, 0);
-    b.SY.assign(n, 0);
   }
 
   // The list becomes these entries (1..n), drawn, so that their screen entries are set.

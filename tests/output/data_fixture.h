@@ -17,6 +17,7 @@
 #include "platform/machine.h"
 #include "support/run_error.h"
 #include "support/scripted_backend.h"
+#include "support/test_block.h"
 
 namespace ds::test {
 
@@ -124,16 +125,9 @@ class DataFilesTest : public ::testing::Test {
     st.drives['C'] = data;
     machine = std::make_unique<platform::Machine>(st);
     backend = Install<NotingBackend>(*machine);
-    b = SharedBlock{};
-    b.BRK = kBrk;
-    b.MAXPTS = 60;
-    b.SCRW = 528;
-    b.SCRH = 350;
-    b.SXBRK = b.SYBRK = 30000;
-    b.XMIN = 0, b.XMAX = 10, b.YMIN = 0, b.YMAX = 7.5f;
+    b = BasicBlock({.xmax = 10, .ymax = 7.5f, .scrw = 528, .scrh = 350, .maxpts = 60});
     b.FRAMEW = 10, b.FRAMEH = 7.5f;
     b.DRIVE = "C:";
-    b.DimensionPointList();
     editor = std::make_unique<Editor>(*machine, b);
   }
 
