@@ -142,8 +142,7 @@ void Editor::PreviewArc(int colour) {
 
 bool Editor::AcceptFigure(int row) {
   panel.Tone(150, 2 * b.SNDLEN);
-  panel.PrintAt(row, 70, "    OK?   ");
-  panel.AskAt(row, 77);
+  panel.Ask(row, 70, "    OK?   ", 77);
   if (!StartsWith(panel.ANS, 'N')) return true;
   drawing.DRFROM = b.M0;
   drawing.DRTO = b.M;
@@ -199,8 +198,7 @@ void Editor::DrawCircle() {
   drawing.DrawPass();
   ShowArea();
   m.screen().PSet(cx, cy, 0);
-  panel.PrintAt(7, 70, "    OK?   ");
-  panel.AskAt(7, 77);
+  panel.Ask(7, 70, "    OK?   ", 77);
   b.NEXTMENU = 1;
   if (StartsWith(panel.ANS, 'N')) {
     m.screen().PSet(rt::CInt(b.CPT[3]), rt::CInt(b.CPT[4]), 0);

@@ -32,8 +32,7 @@ void Editor::MountPrompt(int row, int colour) {
 
 void Editor::ReadDialogue() {
   platform::Screen& s = m.screen();
-  panel.PrintAt(5, 70, "APPEND?  ");
-  panel.AskAt(5, 77);
+  panel.Ask(5, 70, "APPEND?  ", 77);
   const bool append = panel.ANS == "Y";
   const Single m_before = b.M;
   if (append) {
@@ -103,8 +102,7 @@ void Editor::WriteDialogue() {
     return;
   }
   s.Color(11);
-  panel.PrintAt(7, 25, "Write Entire Data Set?");
-  panel.AskAt(7, 47);
+  panel.Ask(7, 25, "Write Entire Data Set?", 47);
   Single start = 1, end = b.M;
   if (panel.ANS == "N") {
     for (;;) {

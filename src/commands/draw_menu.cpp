@@ -264,8 +264,7 @@ void Editor::DrawBox() {
   };
   outline();
   if (b.TEMPCOL != 1) return;
-  panel.PrintAt(6, 70, "    OK?   ");
-  panel.AskAt(6, 77);
+  panel.Ask(6, 70, "    OK?   ", 77);
   if (StartsWith(panel.ANS, 'N')) {
     panel.Tone(150, 2 * b.SNDLEN);
     b.TEMPCOL = 0;
@@ -288,13 +287,11 @@ void Editor::DrawGrid() {
     b.GRIDON = 0;
     return;
   }
-  panel.PrintAt(9, 69, " DOTTED?   ");
-  panel.AskAt(9, 77);
+  panel.Ask(9, 69, " DOTTED?   ", 77);
   b.DOTTED = StartsWith(panel.ANS, 'N') ? 0 : 1;
   b.NEXTMENU = 1;
   auto interval = [&](const char* label, Single previous, Single range, int pixels, Single& out) {
-    panel.PrintAt(9, 70, label);
-    panel.AskAt(9, 72);
+    panel.Ask(9, 70, label, 72);
     const Single v = panel.ANSVAL;
     out = v > 0 ? v : (v == 0 ? previous : 1);
     if (out / range < 1.0f / static_cast<Single>(pixels)) {
@@ -329,8 +326,7 @@ void Editor::DrawSelect() {
     PenInEffect(at_end ? b.M : static_cast<Single>(iu));
     Single c = drawing.SELPEN, t = drawing.SELTYPE;
     const std::string shown = "C=" + rt::PrintNumber(c);
-    panel.PrintAt(10, 70, shown);
-    panel.AskAt(10, 72);
+    panel.Ask(10, 70, shown, 72);
     // The blank goes after the typed pen, clearing what is left of the longer old number.
     const std::size_t end = panel.ANSTEXT.empty() ? 70 + shown.size() : 73 + panel.ANSTEXT.size();
     panel.PrintAt(10, static_cast<int>(end), " ");
@@ -343,8 +339,7 @@ void Editor::DrawSelect() {
       panel.AlertTune();
       continue;
     }
-    panel.PrintAt(10, 76, "L=" + rt::PrintNumber(t));
-    panel.AskAt(10, 78);
+    panel.Ask(10, 76, "L=" + rt::PrintNumber(t), 78);
     if (!panel.ANS.empty()) {
       const Single v = panel.ANSVAL;
       t = (v >= 0 && v < 9) ? v : 0;

@@ -87,8 +87,7 @@ void Editor::MiscEnd() {
     // The current layer's file is brought up to date instead of a final drawing.
     UpdateCurrentLayer();
   } else {
-    panel.PrintAt(10, 70, "SAVE DWG?  ");
-    panel.AskAt(10, 79);
+    panel.Ask(10, 70, "SAVE DWG?  ", 79);
     if (panel.ANS == "Y") {
       b.SAVEFILE = "FINALDWG.DAT";
       b.CMD = "E";

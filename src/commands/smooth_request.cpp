@@ -15,8 +15,7 @@ void SmoothRequest(Editor& e) {
   // FAIRE takes whole indices; a typed fraction means its nearest entry.
   b.ISTART = rt::CInt(b.ISTART);
   b.IEND = rt::CInt(b.IEND);
-  p.PrintAt(5, 68, "  FAC =     ");
-  p.AskAt(5, 76);
+  p.Ask(5, 68, "  FAC =     ", 76);
   const Single factor = p.ANSVAL;
   b.KPTS = rt::Int(factor) + 2;
   // FAIRE checks nothing of its own beyond the array bounds: the limits are kept here.

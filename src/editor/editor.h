@@ -6,8 +6,6 @@
 // src/output are objects held here too.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
 // The drawing on the data drive: point data files and screen pictures, on the block, panel
-// and machine they are given. MAIN and TRACER each hold one per run.
+// and machine they are given. Each program that uses them holds one per run.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,6 @@
 // The plotter link and the plot job: the plot scale, the plotter's initialisation, the
-// lines sent with the buffer-space query, and the plot buffer sent part by part. MAIN and
-// TRACER each hold one per run, on the block, panel, drawing pass and machine given.
+// lines sent with the buffer-space query, and the plot buffer sent part by part. Each
+// program that plots holds one per run, on the block, panel, drawing pass and machine given.
 #pragma once
 
 #include <string>

@@ -38,6 +38,11 @@ const std::string& Panel::AskAt(int row, int col) {
   return ANSTEXT;
 }
 
+const std::string& Panel::Ask(int row, int col, std::string_view prompt, int answer_col) {
+  PrintAt(row, col, prompt);
+  return AskAt(row, answer_col);
+}
+
 bool Panel::Sure(int row) {
   PrintAt(row, 68, MARK + " SURE?      ");
   Tone(700, 4 * b.SNDLEN);

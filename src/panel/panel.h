@@ -94,6 +94,8 @@ class Panel {
   void AskAnswer();
   // PROW = row, PCOL = col, then AskAnswer. Returns ANSTEXT.
   const std::string& AskAt(int row, int col);
+  // The prompt at (row, col), then AskAt(row, answer_col). Returns ANSTEXT.
+  const std::string& Ask(int row, int col, std::string_view prompt, int answer_col);
   // MARK and " SURE?      " at row from column 68, the two tones, the answer at column 75;
   // true on an answer beginning with "Y".
   bool Sure(int row);

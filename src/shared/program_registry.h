@@ -1,5 +1,5 @@
 // The programs that run inside the runner's process, by name. The runner registers the
-// ones it links (MAIN, TRACER, FAIRE, BENDER); tests register their own.
+// ones it links (MAIN, FAIRE, BENDER); tests register their own.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // blocktool and the runner as executables, the way scripts and the other tests use them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +19,8 @@ class Tools : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(testing::TempDir()) /
-           ("tools_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("tools_" + std::to_string(::getpid()) + "_" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
