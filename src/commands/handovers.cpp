@@ -95,8 +95,7 @@ void Editor::MiscClear() {
   m.screen().Cls();
   b.IU = 0;
   DrawFrame();
-  panel.PrintAt(5, 70, "RESTART?");
-  panel.AskAt(5, 78);
+  panel.Ask(5, 70, "RESTART?", 78);
   if (panel.ANS != "Y") {
     b.SAVEFILE = "SCRATCH.DAT";
     return;
@@ -153,8 +152,7 @@ void Editor::AdopHusk() {
   if (b.LAYERSON == 1) {
     UpdateCurrentLayer();
   } else {
-    panel.PrintAt(5, 70, "SAVE DWG?  ");
-    panel.AskAt(5, 79);
+    panel.Ask(5, 70, "SAVE DWG?  ", 79);
     if (panel.ANS == "Y") store.WriteDrawingFile('E');
   }
   panel.PanelClear();

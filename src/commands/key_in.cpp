@@ -42,16 +42,14 @@ void Editor::KeyIn() {
   if (b.X.size() < static_cast<std::size_t>(b.MAXPTS) + 8) b.DimensionPointList();
   const auto at = [](Integer i) { return static_cast<std::size_t>(i); };
   for (;;) {
-    panel.PrintAt(3, 70, "POLAR?     ");
-    panel.AskAt(3, 76);
+    panel.Ask(3, 70, "POLAR?     ", 76);
     if (panel.ANS == "Y") {
       b.LOOPI = static_cast<Integer>(b.M + 3);
       KeyInPolar();
       panel.PrintAt(3, 70, b.BLANK);
       return;
     }
-    panel.PrintAt(3, 70, "START=     ");
-    panel.AskAt(3, 76);
+    panel.Ask(3, 70, "START=     ", 76);
     const Single start = panel.ANSVAL;
     if (start > b.M + 1 || start < 1) {
       panel.AlertTune();

@@ -124,8 +124,7 @@ void Editor::FrameDialog() {
   panel.PrintAt(17, 71, "inches");
   panel.PrintAt(18, 69, "CHANGE THE");
   panel.PrintAt(19, 69, "FRAME SIZE");
-  panel.PrintAt(20, 74, "?");
-  panel.AskAt(20, 75);
+  panel.Ask(20, 74, "?", 75);
   lim.LIMMODE = 0;
   if (panel.ANS != "Y") {
     lim.LIMCHANGED = 0;
@@ -137,11 +136,9 @@ void Editor::FrameDialog() {
   lim.LIMMODE = 1;
   const Single wmax = FrameMaximum(b, 18), hmax = FrameMaximum(b, 19);
   for (;;) {
-    panel.PrintAt(21, 68, "WIDTH :");
-    panel.AskAt(21, 75);
+    panel.Ask(21, 68, "WIDTH :", 75);
     lim.NEWW = panel.ANSVAL;
-    panel.PrintAt(22, 68, "HEIGHT:");
-    panel.AskAt(22, 75);
+    panel.Ask(22, 68, "HEIGHT:", 75);
     lim.NEWH = panel.ANSVAL;
     Single& w = lim.NEWW;
     Single& h = lim.NEWH;
