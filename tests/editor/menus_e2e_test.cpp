@@ -447,17 +447,12 @@ TEST(HandOvers, EachEntryStartsItsProgramAndComesBack) {
   };
   for (const HandOverCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::filesystem::path record =
-        std::filesystem::temp_directory_path() /
-        ("ds-record-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-         c.program);
-    std::filesystem::remove(record);
+    // The outside program runs in the run's folder, so the record lands there.
     const RunResult r =
         RunMain(Drawing(c.resumesel), "snap start\n" + c.keys + "snap back\n", {},
-                {{"DS_PROGRAM_PATH", DS_RECORDER_DIR}, {"DS_RECORD", record.string()}});
+                {{"DS_PROGRAM_PATH", DS_RECORDER_DIR}, {"DS_RECORD", "record.jsonl"}});
     ASSERT_TRUE(r.Has("back")) << r.stderr_text;
-    const std::vector<json> seen = Records(record);
-    std::filesystem::remove(record);
+    const std::vector<json> seen = Records(r.dir / "record.jsonl");
     ASSERT_EQ(seen.size(), 1u);
     const json& s = seen[0];
     EXPECT_EQ(s["name"], c.program);
@@ -569,16 +564,16 @@ TEST(Help, TabShowsHelpAndComesBackToTheDrawing) {
 
 TEST(Help, ScreenArraysCutForHelpComeBackWhole) {
   // A fresh install with a small point list: no block, no program path.
-  const std::filesystem::path config =
-      std::filesystem::temp_directory_path() /
-      ("ds-help-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".toml");
-  std::ofstream(config) << "max_points = 2000\n";
   test::RunOptions o;
   o.program = "BENDER";
   o.keys = kHelpKeys;
-  o.env = {{"DS_CONFIG", config.string()}};
+  o.prepare = [](const std::filesystem::path& data) {
+    // BENDER's configuration file of this run: XDG_CONFIG_HOME is the run's "config".
+    const std::filesystem::path dir = data.parent_path() / "config" / "draftstation";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "bender.toml") << "max_points = 2000\n";
+  };
   const RunResult r = test::HeadlessRun(o);
-  std::filesystem::remove(config);
   ExpectHelpAndReturn(r);
   const json b = r.Block("back");
   EXPECT_EQ(b["MAXPTS"], 2000);
