@@ -41,7 +41,8 @@ void Editor::StartWithDiskPrompt(std::string title, std::string program) {
 }
 
 void Editor::UpdateCurrentLayer() {
-  if (b.M > 0 && !b.LAYERNAME.empty()) store.WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
+  if (b.M > 0 && !b.LAYERNAME.empty() && b.LAYERSON == 1)
+    store.WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
 }
 
 void Editor::IoDigitize() {

@@ -218,18 +218,20 @@ class Editor {
   // diskette prompt: Enter tries again, any other key returns (CMD = "").
   void StartWithDiskPrompt();
   void StartWithDiskPrompt(std::string title, std::string program);
-  void UpdateCurrentLayer();  // the current layer's file, when layers are shown
-  void IoDigitize();          // I/O D: TRACER
-  void IoLayers();            // I/O L
-  void LayerMenu();           // screen merge, or LAYER to define the layers
-  void MiscClear();           // MISC C: the empty drawing, and the restart through BENDER
-  void MiscArea();            // MISC A: AREA
-  void MiscText();            // MISC T: SCRIBE, with the scratch drawing and picture
-  void MiscSymbol();          // MISC S
-  void MiscHatch();           // MISC H: STIPPLE, with the scratch drawing and picture
-  void AdopArrows();          // ADOP D: ARROWS; a refusal shows ADOP again
-  void AdopHusk();            // ADOP S: HUSK, after the drawing or the layer is saved
-  void AdopConfig();          // ADOP C: BENDER
+  // Points 1 to M to LAYERDRIVE + LAYERNAME + ".DAT" when M > 0, a layer is named and
+  // LAYERSON is 1.
+  void UpdateCurrentLayer();
+  void IoDigitize();  // I/O D: TRACER
+  void IoLayers();    // I/O L
+  void LayerMenu();   // screen merge, or LAYER to define the layers
+  void MiscClear();   // MISC C: the empty drawing, and the restart through BENDER
+  void MiscArea();    // MISC A: AREA
+  void MiscText();    // MISC T: SCRIBE, with the scratch drawing and picture
+  void MiscSymbol();  // MISC S
+  void MiscHatch();   // MISC H: STIPPLE, with the scratch drawing and picture
+  void AdopArrows();  // ADOP D: ARROWS; a refusal shows ADOP again
+  void AdopHusk();    // ADOP S: HUSK, after the drawing or the layer is saved
+  void AdopConfig();  // ADOP C: BENDER
 
   // ---- Working fields of the start-up, menus and error trap ----
   Single XPICK = 0, YPICK = 0;  // the cursor position when the last command was read
