@@ -9,9 +9,7 @@
 #include <string>
 
 #include "bender/bender.h"
-#include "editor/main_program.h"
-#include "faire/faire.h"
-#include "help/help.h"
+#include "built_ins.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "shared/block_file.h"
@@ -25,15 +23,6 @@ std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return s;
-}
-
-ds::ProgramRegistry BuiltIns() {
-  ds::ProgramRegistry r;
-  r.Register("BENDER", ds::bender::RunBender);
-  r.Register("MAIN", ds::RunMain);
-  r.Register("FAIRE", ds::RunFaire);
-  r.Register("HELP", ds::RunHelp);
-  return r;
 }
 
 }  // namespace
@@ -74,7 +63,7 @@ int main(int argc, char** argv) {
 
   int code = 0;
   try {
-    ds::ChainEnd end = ds::RunChain(*machine, block, BuiltIns(), name);
+    ds::ChainEnd end = ds::RunChain(*machine, block, ds::BuiltInPrograms(), name);
     code = end.exit_code;
     if (!end.power_off && machine->backend().headless()) machine->Dump("final");
   } catch (const ds::RunError& e) {

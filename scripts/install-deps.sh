@@ -8,8 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libtomlplusplus-dev libcli11-dev
   console-setup-linux
-  xvfb xauth xdotool hp2xx util-linux python3
-  clang-format clang-tidy
+  xvfb xauth xdotool x11-utils openbox hp2xx util-linux python3
+  clang-format clang-tidy clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do

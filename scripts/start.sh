@@ -8,10 +8,7 @@ DS_TARGETS="draftstation blocktool virtual_plotter" "$here/scripts/build.sh" Rel
 bin="$here/build/bin"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && "${DS_MACHINE:-}" != headless ]]; then
   out=${DS_OUT:-$here/build/demo}
-  mkdir -p "$out"
-  echo "No display found: running the headless demo; its screens go to $out"
-  DS_MACHINE=headless DS_KEYS="$here/docs/examples/demo.keys" DS_OUT="$out" "$bin/BENDER"
-  echo "Done: look at $out/*.png and $out/*.txt"
-  exit 0
+  echo "No display found: running the headless demo (docs/examples/demo.keys) into $out"
+  exec "$here/scripts/demo.sh" "$bin" "$out"
 fi
 exec "$bin/BENDER"

@@ -128,6 +128,10 @@ struct Loop {
     if (b.FRAMEH > 0) e.cursor.MUNITY = (b.YMAX - b.YMIN) / (b.FRAMEH * 100);
   }
 
+  // The driver counts every move since mode 1 last polled it; moves made in the other
+  // modes must not steer the first step of this one.
+  void DropMotion() { Call(11, 0, 0, 0); }
+
   Single MouseSteps(int counts, Single unit) const {
     if (b.STEP <= 0) return 0;
     const Single v = std::fabs(static_cast<Single>(counts)) * unit / b.STEP;
@@ -306,7 +310,10 @@ bool Loop::OwnKey(const std::string& key) {
       if (e.cursor.MOUSEON == 1) {
         b.PTRMODE = std::fmod(b.PTRMODE + 1, 3.0f);
         if (b.PTRMODE == 0) HideMouse();
-        if (b.PTRMODE == 1) MouseUnits();
+        if (b.PTRMODE == 1) {
+          MouseUnits();
+          DropMotion();
+        }
         if (b.PTRMODE == 2) ShowMouse();
       }
       break;

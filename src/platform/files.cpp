@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "platform/errors.h"
@@ -174,6 +177,88 @@ class DiskInput final : public Channel {
   std::size_t pos_ = 0;
 };
 
+// The writer's pid of a name DiskOutput makes (".~NAME.EXT.<pid>.<n>"), or 0 for any
+// other name.
+pid_t TemporaryWriter(const std::string& name) {
+  if (name.size() < 7 || name.compare(0, 2, ".~") != 0) return 0;
+  const auto digits = [](const std::string& t) {
+    return !t.empty() && t.size() <= 10 &&
+           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::size_t last = name.rfind('.');
+  if (last == std::string::npos || last < 3 || !digits(name.substr(last + 1))) return 0;
+  const std::size_t before = name.rfind('.', last - 1);
+  if (before == std::string::npos || before < 3) return 0;
+  const std::string pid = name.substr(before + 1, last - before - 1);
+  if (!digits(pid)) return 0;
+  const long long value = std::stoll(pid);
+  return value > 0 && value <= 0x3FFFFFFF ? static_cast<pid_t>(value) : 0;
+}
+
+// When process pid started, in seconds since the epoch; nullopt when it is not there.
+std::optional<long long> ProcessStart(pid_t pid) {
+  std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat_file, line)) return std::nullopt;
+  const std::size_t paren = line.rfind(')');
+  if (paren == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(paren + 1));
+  std::string field;
+  // The start time is the 20th field after the command name, in clock ticks since boot.
+  for (int i = 0; i < 20 && fields >> field; ++i) {
+  }
+  long long ticks = 0;
+  try {
+    ticks = std::stoll(field);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::ifstream proc_stat("/proc/stat");
+  long long boot = -1;
+  for (std::string key; proc_stat >> key;) {
+    if (key == "btime") {
+      proc_stat >> boot;
+      break;
+    }
+  }
+  const long hz = ::sysconf(_SC_CLK_TCK);
+  if (boot < 0 || hz <= 0) return std::nullopt;
+  return boot + ticks / hz;
+}
+
+// Whether the writer of a temporary file is gone: no process holds its lock, and the pid
+// in its name is not alive, or belongs to a process that started after the file was last
+// written (the pid was used again). A writer that has just made its file and not yet
+// locked it is alive and older than its file, so it is never taken for gone.
+bool WriterGone(const fs::path& file, pid_t pid) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool gone = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (gone && pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM)) {
+    // Seconds of the boot time and the tick count round: keep two seconds of margin.
+    const std::optional<long long> start = ProcessStart(pid);
+    gone = start && static_cast<long long>(st.st_mtim.tv_sec) + 2 < *start;
+  }
+  ::close(fd);
+  return gone;
+}
+
+}  // namespace
+
+void SweepTemporaries(const fs::path& folder) {
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const pid_t pid = TemporaryWriter(name);
+    if (pid == 0 || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    if (WriterGone(it->path(), pid)) ::unlink(it->path().c_str());
+  }
+}
+
+namespace {
+
 // New contents go to a hidden file beside the target and replace it only once they are
 // safely on disk, so a full disk or a killed process leaves the old file as it was.
 class DiskOutput final : public Channel {
@@ -196,6 +281,8 @@ class DiskOutput final : public Channel {
     }
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0) ThrowErrno(errno, temp_.string());
+    // The lock tells a later start that this writer is still alive (see SweepTemporaries).
+    (void)::flock(fd_, LOCK_EX | LOCK_NB);
     if (existed) (void)::fchmod(fd_, st.st_mode & 07777);
     try {
       buffer_ = std::move(old);
@@ -432,7 +519,13 @@ void EndField(Channel& c) {
 
 }  // namespace
 
-Files::Files(const Settings& settings) : settings_(settings) { (void)settings_.DataFolder(); }
+Files::Files(const Settings& settings) : settings_(settings) {
+  (void)settings_.DataFolder();
+  for (const auto& [letter, folder] : settings_.drives) {
+    (void)letter;
+    SweepTemporaries(folder);
+  }
+}
 
 Files::~Files() {
   // Unclosed output never replaces a good file: an owner that forgets Close loses only

@@ -37,6 +37,11 @@ class Channel {
   virtual std::filesystem::path HostFile() const { return {}; }
 };
 
+// Removes the temporary files of output files (".~NAME.EXT.<pid>.<n>") in folder whose
+// writer is gone, as a killed program leaves them; nothing else, and nothing a living
+// writer still holds. Files does this for every drive when it is made.
+void SweepTemporaries(const std::filesystem::path& folder);
+
 class Files {
  public:
   explicit Files(const Settings& settings);

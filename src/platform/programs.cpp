@@ -41,6 +41,38 @@ bool IsExecutableFile(const std::filesystem::path& p) {
   return ::access(p.c_str(), X_OK) == 0;
 }
 
+// Outside programs may start the system again, which may start outside programs: each
+// start hands its depth down in the environment, so a chain that loops ends here.
+constexpr const char* kDepthVariable = "DS_NESTING";
+
+int InheritedDepth() {
+  const char* text = std::getenv(kDepthVariable);
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const long depth = std::strtol(text, &end, 10);
+  // A depth that cannot be read counts as the limit: a loop must not restart at zero.
+  if (*end != '\0' || depth < 0 || depth > Programs::kMaxNesting) return Programs::kMaxNesting;
+  return static_cast<int>(depth);
+}
+
+// The executable of this process by file identity: a symbolic or hard link to it, under
+// any name, is still this system, never an outside program.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool known = false;
+};
+
+FileId IdOf(const char* path) {
+  struct stat st {};
+  if (::stat(path, &st) != 0) return {};
+  return {st.st_dev, st.st_ino, true};
+}
+
+bool SameFile(const FileId& a, const FileId& b) {
+  return a.known && b.known && a.dev == b.dev && a.ino == b.ino;
+}
+
 // The exit status of a child as a shell would report it.
 int ExitCode(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -50,7 +82,7 @@ int ExitCode(int status) {
 
 }  // namespace
 
-Programs::Programs(const Settings& settings) : settings_(settings) {}
+Programs::Programs(const Settings& settings) : settings_(settings), depth_(InheritedDepth()) {}
 
 Programs::~Programs() {
   if (!private_dir_.empty()) {
@@ -68,6 +100,7 @@ bool Programs::IsBuiltIn(std::string_view name) const {
 std::filesystem::path Programs::FindOutside(std::string_view name) const {
   if (!PlainName(name)) return {};
   const std::string wanted = Upper(name);
+  const FileId self = IdOf("/proc/self/exe");
   std::vector<std::filesystem::path> dirs = settings_.program_path;
   if (!settings_.bin.empty()) dirs.push_back(settings_.bin);
   for (const std::filesystem::path& dir : dirs) {
@@ -76,7 +109,9 @@ std::filesystem::path Programs::FindOutside(std::string_view name) const {
     for (auto it = std::filesystem::directory_iterator(dir, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
       const std::filesystem::path& p = it->path();
-      if (Upper(p.filename().string()) == wanted && IsExecutableFile(p)) matches.push_back(p);
+      if (Upper(p.filename().string()) == wanted && IsExecutableFile(p) &&
+          !SameFile(IdOf(p.c_str()), self))
+        matches.push_back(p);
     }
     if (!matches.empty()) {
       // Several spellings in one folder: the same one every time.
@@ -97,15 +132,23 @@ void Programs::Start(std::string_view name) const {
 
 OutsideResult Programs::RunOutside(const std::filesystem::path& exe,
                                    const std::filesystem::path& block_file) const {
+  if (depth_ >= kMaxNesting) {
+    throw RunError(ErrorCode::kOutOfMemory,
+                   "outside programs are nested " + std::to_string(depth_) +
+                       " deep, the most allowed: " + exe.string() + " is not started");
+  }
   const std::filesystem::path next_file = PrivateDir() / "next";
   std::error_code ec;
   std::filesystem::remove(next_file, ec);
 
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
-    if (std::strncmp(*e, "DS_BLOCK=", 9) == 0 || std::strncmp(*e, "DS_NEXT=", 8) == 0) continue;
+    if (std::strncmp(*e, "DS_BLOCK=", 9) == 0 || std::strncmp(*e, "DS_NEXT=", 8) == 0 ||
+        std::strncmp(*e, "DS_NESTING=", 11) == 0)
+      continue;
     env.emplace_back(*e);
   }
+  env.push_back(std::string(kDepthVariable) + "=" + std::to_string(depth_ + 1));
   env.push_back("DS_BLOCK=" + block_file.string());
   env.push_back("DS_NEXT=" + next_file.string());
   std::vector<char*> envp;

@@ -32,16 +32,21 @@ struct OutsideResult {
 
 class Programs {
  public:
+  // How deep outside programs may nest, counting every runner in the chain: the start
+  // past it is refused with RunError 7.
+  static constexpr int kMaxNesting = 8;
+
   explicit Programs(const Settings& settings);
   ~Programs();
   void RegisterBuiltIn(std::string_view name);
   bool IsBuiltIn(std::string_view name) const;
-  // Where an outside program lives, or empty.
+  // Where an outside program lives, or empty. This process's own executable, under any
+  // name, is never an outside program.
   std::filesystem::path FindOutside(std::string_view name) const;
   // Starts the program: throws HandOver, or RunError 53 when it cannot be found.
   [[noreturn]] void Start(std::string_view name) const;
   // Runs an outside program with DS_BLOCK=block_file and DS_NEXT=<file it may write the
-  // next program's name into>, and waits for it.
+  // next program's name into> and DS_NESTING=<its depth>, and waits for it.
   OutsideResult RunOutside(const std::filesystem::path& exe,
                            const std::filesystem::path& block_file) const;
   // A folder of mode 0700 made on first use with an unpredictable name, removed with this.
@@ -51,6 +56,7 @@ class Programs {
   const Settings& settings_;
   std::set<std::string, std::less<>> builtin_;
   mutable std::filesystem::path private_dir_;
+  int depth_ = 0;  // DS_NESTING as this process was started
 };
 
 }  // namespace ds::platform

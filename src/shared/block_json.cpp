@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shared/block_fields.h"
+#include "shared/block_file.h"
 
 namespace ds {
 namespace {
@@ -165,7 +166,31 @@ void MergeBlockJson(SharedBlock& b, const json& changes) {
     if (!names.contains(item.key())) Bad(item.key(), "no such field");
   }
   SharedBlock copy = b;
+  const auto capacity = changes.find("MAXPTS");
+  if (capacity != changes.end()) {
+    // A new capacity dimensions the point list first, so that the same changes may fill
+    // the new room; entries 0 to M stay as they were.
+    Merger::Set("MAXPTS", *capacity, copy.MAXPTS);
+    if (!(copy.MAXPTS >= 0 && copy.MAXPTS <= kMaxMaxPts) ||
+        copy.MAXPTS != static_cast<Single>(static_cast<int>(copy.MAXPTS))) {
+      Bad("MAXPTS",
+          capacity->dump() + " is not a whole number from 0 to " + std::to_string(kMaxMaxPts));
+    }
+    const bool sx_cut = copy.SX.size() == 1;
+    auto cut_sx = copy.SX;
+    auto cut_sy = copy.SY;
+    copy.DimensionPointList();
+    // SX and SY cut to one entry (as around HELP) stay cut.
+    if (sx_cut) {
+      copy.SX = std::move(cut_sx);
+      copy.SY = std::move(cut_sy);
+    }
+  }
   VisitFields(copy, Merger{changes});
+  if (capacity != changes.end() && copy.M > copy.MAXPTS) {
+    Bad("MAXPTS", capacity->dump() + " is below the " + std::to_string(static_cast<long>(copy.M)) +
+                      " points of the drawing (M)");
+  }
   b = std::move(copy);
 }
 

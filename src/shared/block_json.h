@@ -20,7 +20,9 @@ class BlockJsonError : public std::runtime_error {
 nlohmann::ordered_json DumpBlockJson(const SharedBlock& b);
 
 // Sets the fields named in the object. An array sets its elements from index 0 up and
-// leaves the others and its bounds alone; more elements than the array holds, an unknown
+// leaves the others and its bounds alone, except that MAXPTS first dimensions the point
+// list to indices 0..MAXPTS + 7 (entries 0..M kept; a capacity below M or above 32759 is
+// refused); more elements than the array holds, an unknown
 // name or a value of the wrong type throws BlockJsonError naming the field, and then the
 // block is unchanged.
 void MergeBlockJson(SharedBlock& b, const nlohmann::ordered_json& changes);

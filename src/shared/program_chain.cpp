@@ -29,6 +29,10 @@ std::string RunOutside(platform::Machine& m, SharedBlock& block, const platform:
   try {
     WriteBlockFile(file, block);
     result = m.programs().RunOutside(h.outside, file);
+  } catch (const RunError& e) {
+    std::cerr << h.name << " could not be started (error " << e.number() << "): " << e.what()
+              << "\n";
+    return caller;
   } catch (const std::exception& e) {
     std::cerr << h.name << " could not be started: " << e.what() << "\n";
     return caller;

@@ -377,6 +377,30 @@ TEST(CursorMouseRun, AtKeyCyclesThePointingModes) {
   EXPECT_EQ(I(k3, "M"), 0);  // the button gave no command
 }
 
+TEST(CursorMouseRun, FirstMoveAfterSwitchingToModeOneCountsOnlyItsOwnMotion) {
+  // Counts gathered while another mode was on must not steer the first mode 1 step.
+  struct StaleCase {
+    const char* label;
+    int mode;          // where the run starts
+    const char* keys;  // motion in other modes, then "@" up to mode 1: the cursor stays
+  };
+  const std::vector<StaleCase> cases{
+      {"moved in mode 0", 0, "motion -64 -96\nkey @\n"},
+      {"moved in mode 2 and 0", 2, "motion -64 0\nkey @\nmotion 0 -96\nkey @\n"},
+      {"moved in mode 2, from mode 1 round", 1, "key @\nmotion -64 -96\nkey @\nkey @\n"},
+  };
+  for (const StaleCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const RunResult r = RunMain(
+        MouseBlock(c.mode), std::string("snap before\n") + c.keys + "motion 32 32\nsnap after\n");
+    ASSERT_TRUE(r.Has("after")) << r.stderr_text;
+    const json a = r.Block("before"), b = r.Block("after");
+    EXPECT_EQ(I(b, "PTRMODE"), 1);
+    EXPECT_FLOAT_EQ(F(b, "XCUR") - F(a, "XCUR"), 0.25f);  // one step right
+    EXPECT_FLOAT_EQ(F(a, "YCUR") - F(b, "YCUR"), 0.25f);  // and one down
+  }
+}
+
 struct ButtonCase {
   int buttons;
   const char* letter;

@@ -209,5 +209,76 @@ TEST(Journey, WholeDrawingPlotsAsValidHpgl) {
   EXPECT_EQ(types, 1);
 }
 
+// The largest drawings: BENDER's max_points raised to 32,000, a file of as many points
+// read, redrawn, written under another name, read back and plotted.
+TEST(Journey, ThirtyTwoThousandPointsGoThroughReadWriteRedrawAndPlot) {
+  constexpr int kPoints = 32000;
+  // A serpentine over the frame in quarter units, as the system writes them (".25"): the
+  // copy it writes must be the same text.
+  const auto at = [](int i) {
+    const int col = i % 41, row = (i / 41) % 31;
+    return std::pair<int, int>{(row % 2 == 0) ? col : 40 - col, row};  // in quarters
+  };
+  const auto text = [](int quarters) {
+    std::ostringstream t;
+    t << quarters / 4.0;
+    const std::string s = t.str();
+    return s.rfind("0.", 0) == 0 ? s.substr(1) : s;
+  };
+  std::string file;
+  for (int i = 0; i < kPoints; ++i) {
+    const auto [x, y] = at(i);
+    file += " " + text(x) + ", " + text(y) + "\r\n";
+  }
+  file += "END,END\r\n 0             10            0             7.5 \r\n 10            7.5 \r\n";
+  RunOptions o;
+  o.program = "BENDER";
+  o.prepare = [&](const fs::path& data) {
+    std::ofstream(data / "BIG.DAT", std::ios::binary) << file;
+    std::ofstream(data.parent_path() / "bender.toml") << "max_points = 32000\n";
+  };
+  o.env["DS_CONFIG"] = "bender.toml";  // the run's folder is the working folder
+  const std::string read = "key F4\nkey R\ntype Y\nkey Enter\ntype N\nkey Enter\nkey Space\n";
+  o.keys = "snap cold\n" + read + "type BIG\nkey Enter\nsnap read\n" + WriteAs("COPY") + read +
+           "type COPY\nkey Enter\nsnap reread\n" + kPlot;
+  const RunResult r = HeadlessRun(o);
+  ASSERT_TRUE(r.Has("plotted")) << r.stderr_text;
+  EXPECT_EQ(r.Block("cold")["MAXPTS"], kPoints);
+  const std::string copy = Slurp(r.data / "COPY.DAT");
+  EXPECT_TRUE(copy == file) << "COPY.DAT has " << copy.size() << " bytes, BIG.DAT " << file.size()
+                            << "; COPY.DAT begins " << copy.substr(0, 80);
+  for (const char* snap : {"read", "reread"}) {
+    SCOPED_TRACE(snap);
+    const json b = r.Block(snap);
+    ASSERT_EQ(b["M"], kPoints);
+    EXPECT_EQ(r.At(snap, 11, 67, 14), "    PTS=32000 ");
+    // The redraw put the last point on the screen where the first read had it.
+    EXPECT_EQ(b["X"][kPoints], r.Block("read")["X"][kPoints]);
+    EXPECT_EQ(b["SX"][kPoints], r.Block("read")["SX"][kPoints]);
+    EXPECT_EQ(b["SY"][kPoints], r.Block("read")["SY"][kPoints]);
+    EXPECT_GT(b["SX"][kPoints].get<int>(), 0);
+  }
+  // The pen goes down through every point in turn (a full plot buffer may start a new
+  // instruction at the point reached) and ends on the last one.
+  std::vector<std::pair<long, long>> path;
+  std::vector<long> n;
+  for (const std::string& ins : Instructions(Slurp(r.data / "LPT1.PRN"))) {
+    if (ins.rfind("PD", 0) != 0 || !Numbers(ins.substr(2), n)) continue;
+    for (std::size_t j = 0; j + 1 < n.size(); j += 2) {
+      if (path.empty() || path.back() != std::pair<long, long>{n[j], n[j + 1]})
+        path.emplace_back(n[j], n[j + 1]);
+    }
+  }
+  ASSERT_EQ(path.size(), static_cast<std::size_t>(kPoints - 1));
+  for (int i = 1; i < kPoints; i += 997) {
+    const auto [x, y] = at(i);
+    // 1016 plotter units to the inch, a quarter inch per quarter unit.
+    EXPECT_EQ(path[static_cast<std::size_t>(i - 1)], (std::pair<long, long>{x * 254, y * 254}))
+        << i;
+  }
+  const auto [lx, ly] = at(kPoints - 1);
+  EXPECT_EQ(path.back(), (std::pair<long, long>{lx * 254, ly * 254}));
+}
+
 }  // namespace
 }  // namespace ds

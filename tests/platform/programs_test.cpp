@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/errors.h"
@@ -113,6 +115,82 @@ TEST_F(ProgramsTest, RunOutsideDefaultsToMainAndReportsAMissingProgram) {
     ADD_FAILURE();
   } catch (const RunError& e) {
     EXPECT_EQ(e.number(), 53);
+  }
+}
+
+TEST_F(ProgramsTest, OwnExecutableIsNeverAnOutsideProgram) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  fs::create_symlink(self, root_ / "path1" / "TRACER");
+  fs::create_symlink(self, root_ / "bin" / "TRACER");
+  fs::create_symlink(self, root_ / "path1" / "LAYER");
+  const fs::path other = Script(root_ / "bin", "LAYER", "exit 0");
+  Programs p(settings_);
+  EXPECT_TRUE(p.FindOutside("TRACER").empty());
+  EXPECT_EQ(p.FindOutside("layer"), other);  // the search goes on past the link to itself
+  try {
+    p.Start("tracer");
+    ADD_FAILURE();
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number(), 53);
+  }
+}
+
+// Sets DS_NESTING for one test and puts the old value back.
+class NestingEnv {
+ public:
+  explicit NestingEnv(const char* value) {
+    if (const char* old = std::getenv("DS_NESTING")) old_ = old;
+    if (value)
+      ::setenv("DS_NESTING", value, 1);
+    else
+      ::unsetenv("DS_NESTING");
+  }
+  ~NestingEnv() {
+    if (old_)
+      ::setenv("DS_NESTING", old_->c_str(), 1);
+    else
+      ::unsetenv("DS_NESTING");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST_F(ProgramsTest, RunOutsideHandsTheDepthDownAndRefusesPastTheLimit) {
+  const std::string deepest = std::to_string(Programs::kMaxNesting - 1);
+  const std::string limit = std::to_string(Programs::kMaxNesting);
+  struct Case {
+    const char* inherited;   // nullptr: unset
+    std::string child_sees;  // empty: refused, not started
+  };
+  const Case cases[] = {
+      {nullptr, "1"},      {"", "1"},  {"3", "4"}, {deepest.c_str(), limit},
+      {limit.c_str(), ""}, {"99", ""}, {"-1", ""}, {"2x", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.inherited ? c.inherited : "(unset)";
+    NestingEnv env(c.inherited);
+    const fs::path seen = root_ / "seen";
+    fs::remove(seen);
+    const fs::path exe =
+        Script(root_ / "bin", "AREA", "echo \"$DS_NESTING\" > '" + seen.string() + "'");
+    Programs p(settings_);
+    if (c.child_sees.empty()) {
+      try {
+        p.RunOutside(exe, root_ / "block.bin");
+        ADD_FAILURE() << label;
+      } catch (const RunError& e) {
+        EXPECT_EQ(e.number(), 7) << label;
+        EXPECT_NE(std::string(e.what()).find("nested"), std::string::npos) << e.what();
+      }
+      EXPECT_FALSE(fs::exists(seen)) << label;
+    } else {
+      EXPECT_EQ(p.RunOutside(exe, root_ / "block.bin").exit_code, 0) << label;
+      std::ifstream in(seen);
+      std::string got;
+      std::getline(in, got);
+      EXPECT_EQ(got, c.child_sees) << label;
+    }
   }
 }
 

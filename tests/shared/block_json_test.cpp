@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "block_fixture.h"
+#include "shared/block_file.h"
 
 namespace ds {
 namespace {
@@ -65,6 +69,51 @@ TEST(BlockJson, ArraysChangeFromIndexZeroAndKeepTheirBounds) {
   EXPECT_EQ(b.Y, before.Y);
 }
 
+TEST(BlockJson, MaxptsDimensionsThePointListKeepingTheDrawing) {
+  struct Case {
+    int maxpts;
+    int m;  // M after the change
+  };
+  const Case cases[] = {{13, 13}, {14, 13}, {32759, 13}, {0, 0}, {30, 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxpts);
+    SharedBlock b = DistinctiveBlock();  // MAXPTS 20, M 13
+    const SharedBlock before = b;
+    json changes{{"MAXPTS", c.maxpts}};
+    if (c.m != 13) changes["M"] = c.m;
+    if (c.m == 25) changes["X"] = std::vector<float>(33, 1.5f);  // fills the new room at once
+    MergeBlockJson(b, changes);
+    const std::size_t n = static_cast<std::size_t>(c.maxpts) + 8;
+    EXPECT_EQ(b.MAXPTS, static_cast<float>(c.maxpts));
+    EXPECT_EQ(b.X.size(), n);
+    EXPECT_EQ(b.Y.size(), n);
+    EXPECT_EQ(b.SX.size(), n);
+    EXPECT_EQ(b.SY.size(), n);
+    const std::size_t kept = std::min<std::size_t>(n, 14);  // entries 0 to M = 13
+    for (std::size_t i = 0; i < kept; ++i) {
+      if (c.m != 25) {
+        EXPECT_EQ(b.X[i], before.X[i]) << i;
+      }
+      EXPECT_EQ(b.Y[i], before.Y[i]) << i;
+      EXPECT_EQ(b.SX[i], before.SX[i]) << i;
+    }
+    if (c.m == 25) {
+      EXPECT_EQ(b.X[32], 1.5f);
+    }
+    EXPECT_NO_THROW(CheckBlock(b));
+  }
+}
+
+TEST(BlockJson, MaxptsKeepsScreenArraysCutToOneEntry) {
+  SharedBlock b = DistinctiveBlock(5);
+  b.SX.assign(1, 7);
+  b.SY.assign(1, 8);
+  MergeBlockJson(b, json{{"MAXPTS", 100}});
+  EXPECT_EQ(b.X.size(), 108u);
+  EXPECT_EQ(b.SX, std::vector<Integer>{7});
+  EXPECT_EQ(b.SY, std::vector<Integer>{8});
+}
+
 struct BadMerge {
   const char* name;
   json changes;
@@ -99,7 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "CPT: 12 elements given, the array has indices 0..10"},
         BadMerge{"BadElement", {{"DRV", {"A:", 3}}}, "DRV(1): wants a text"},
         BadMerge{"CharacterAbove255", {{"CMD", "\u20AC"}}, "CMD: text holds a character above"},
-        BadMerge{"NotAnObject", json::array({1}), "wants an object"}),
+        BadMerge{"NotAnObject", json::array({1}), "wants an object"},
+        // DistinctiveBlock holds M = 13 points.
+        BadMerge{"CapacityBelowThePoints", {{"MAXPTS", 12}}, "MAXPTS: 12 is below the 13 points"},
+        BadMerge{"PointsAboveTheNewCapacity", {{"MAXPTS", 30}, {"M", 31}}, "below the 31 points"},
+        BadMerge{"CapacityPastTheIndexRange", {{"MAXPTS", 32760}}, "from 0 to 32759"},
+        BadMerge{"NegativeCapacity", {{"MAXPTS", -1}}, "from 0 to 32759"},
+        BadMerge{"FractionalCapacity", {{"MAXPTS", 20.5}}, "from 0 to 32759"},
+        BadMerge{"NaNCapacity", {{"MAXPTS", "NaN"}}, "from 0 to 32759"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -77,6 +77,22 @@ TEST_F(Tools, SetMergesAndWritesBack) {
   EXPECT_EQ(b.X.size(), 16008u);
 }
 
+TEST_F(Tools, SetChangesTheCapacityAndKeepsTheDrawing) {
+  ASSERT_EQ(Run(Tool("blocktool") + " new b.bin"), 0);
+  ASSERT_EQ(Run(Tool("blocktool") + " set b.bin", R"({"M": 2, "X": [0, 1.5, 2.5]})"), 0);
+  ASSERT_EQ(Run(Tool("blocktool") + " set b.bin", R"({"MAXPTS": 32000})"), 0) << Read("err");
+  ds::SharedBlock b = ds::ReadBlockFile(dir_ / "b.bin");
+  EXPECT_EQ(b.MAXPTS, 32000.0f);
+  EXPECT_EQ(b.X.size(), 32008u);
+  EXPECT_EQ(b.SY.size(), 32008u);
+  EXPECT_EQ(b.X[2], 2.5f);
+  EXPECT_NE(Run(Tool("blocktool") + " set b.bin", R"({"MAXPTS": 1})"), 0);
+  EXPECT_NE(Read("err").find("below the 2 points"), std::string::npos) << Read("err");
+  EXPECT_NE(Run(Tool("blocktool") + " set b.bin", R"({"MAXPTS": 32760})"), 0);
+  b = ds::ReadBlockFile(dir_ / "b.bin");
+  EXPECT_EQ(b.MAXPTS, 32000.0f);  // a refused change leaves the file as it was
+}
+
 struct Failure {
   const char* name;
   const char* command;  // %B is the blocktool

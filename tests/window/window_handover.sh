@@ -6,22 +6,8 @@
 set -euo pipefail
 bin=$1
 outside=$2
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-main_pid=""
-cleanup() {
-  [[ -n $main_pid ]] && kill "$main_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb_lib.sh"
 
 mkdir -p "$work/progs" "$work/data"
 cat >"$work/progs/ARROWS" <<SCRIPT
@@ -30,24 +16,14 @@ cat >"$work/progs/ARROWS" <<SCRIPT
 SCRIPT
 chmod +x "$work/progs/ARROWS"
 
-for n in $(seq 90 130); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display DS_DATA=$work/data DS_PROGRAM_PATH=$work/progs DS_SOUND=0
+start_display 1024x768
+export DS_DATA=$work/data DS_PROGRAM_PATH=$work/progs DS_SOUND=0
 export SDL_AUDIODRIVER=dummy DS_MACHINE=window
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 "$bin/blocktool" new "$work/block"
 DS_BLOCK=$work/block "$bin/MAIN" >"$work/main.log" 2>&1 &
 main_pid=$!
-
-window() { xdotool search --name '^draftstation$' 2>/dev/null | head -n 1; }
-wait_for() {  # command, tenths of a second
-  for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done
-  return 1
-}
+pids+=("$main_pid")
 wait_for '[[ -n $(window) ]]' 100 || { echo "FAIL: no window"; cat "$work/main.log"; exit 1; }
 before=$(window)
 sleep 0.5
@@ -67,7 +43,6 @@ fi
 kill -TERM "$main_pid"
 status=0
 wait "$main_pid" || status=$?
-main_pid=""
 [[ $status -eq 0 ]] || { echo "FAIL: MAIN exited $status"; cat "$work/main.log"; exit 1; }
 
 dump=$("$bin/blocktool" dump "$work/block")

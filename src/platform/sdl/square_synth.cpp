@@ -1,11 +1,32 @@
 #include "platform/sdl/square_synth.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <iostream>
+
+// The sound library's error hook takes printf-style arguments.
+extern "C" {
+static void DsQuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+}
 
 namespace ds::platform {
 
 namespace {
+
+// Without a sound card the sound library writes its whole failed search to the terminal,
+// eight lines or so on every start. Its errors go nowhere instead; whether a device was
+// found is said once, by SdlAudio. The library stays loaded: the hook must outlive it.
+void QuietSoundLibrary() {
+  void* lib = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (lib == nullptr) lib = ::dlopen("libasound.so.2", RTLD_LAZY);
+  if (lib == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(::dlsym(lib, "snd_lib_error_set_handler")))
+    set(&DsQuietAlsaErrors);
+}
 
 constexpr double kTimerHz = 1193182.0;
 
@@ -65,17 +86,22 @@ void SquareSynth::Render(float* out, int count) {
 }
 
 SdlAudio::SdlAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = 44100;
-  want.format = AUDIO_F32SYS;
-  want.channels = 1;
-  want.samples = 1024;
-  want.callback = &SdlAudio::Callback;
-  want.userdata = this;
+  QuietSoundLibrary();
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &SdlAudio::Callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  }
+  if (device_ == 0) {
+    std::cerr << "sound is off: no sound device was found\n";
+    return;
+  }
   synth_ = std::make_unique<SquareSynth>(have.freq);
   SDL_PauseAudioDevice(device_, 0);
 }

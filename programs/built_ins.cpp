@@ -1,0 +1,19 @@
+#include "built_ins.h"
+
+#include "bender/bender.h"
+#include "editor/main_program.h"
+#include "faire/faire.h"
+#include "help/help.h"
+
+namespace ds {
+
+ProgramRegistry BuiltInPrograms() {
+  ProgramRegistry r;
+  r.Register("BENDER", bender::RunBender);
+  r.Register("MAIN", RunMain);
+  r.Register("FAIRE", RunFaire);
+  r.Register("HELP", RunHelp);
+  return r;
+}
+
+}  // namespace ds
