@@ -3,6 +3,7 @@
 #include "bender/bender.h"
 #include "editor/main_program.h"
 #include "faire/faire.h"
+#include "help/help.h"
 #include "tracer/tracer.h"
 
 namespace ds {
@@ -13,6 +14,7 @@ ProgramRegistry BuiltInPrograms() {
   r.Register("MAIN", RunMain);
   r.Register("FAIRE", RunFaire);
   r.Register("TRACER", RunTracer);
+  r.Register("HELP", RunHelp);
   return r;
 }
 
