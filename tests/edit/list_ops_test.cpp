@@ -9,6 +9,7 @@
 
 #include "editor/editor.h"
 #include "support/editor_fixture.h"
+#include "support/screen_text.h"
 
 namespace ds {
 namespace {
@@ -40,12 +41,7 @@ class EditTest : public test::EditorFixture {
   int Py(Single y) const { return static_cast<int>(300 - y * 30); }
   int Pixel(Single x, Single y) { return m.screen().Point(Px(x), Py(y)); }
   std::string Text(int row, int col, int len) {
-    std::string s;
-    for (int c = col; c < col + len; ++c) {
-      const std::uint8_t ch = m.screen().CharAt(row, c);
-      s += ch == 0 ? ' ' : static_cast<char>(ch);
-    }
-    return s;
+    return test::ScreenText(m.screen(), row, col, len);
   }
 
   // A pause of 2500 units (one millisecond each) let pass since the last call.
