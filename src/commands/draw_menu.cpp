@@ -282,9 +282,7 @@ void Editor::DrawGrid() {
   panel.PrintAt(9, 68, panel.MARK);
   b.NEXTMENU = 0;
   if (b.GRIDON == 1) {
-    b.TEMPCOL = 0;
-    m.screen().Cls();
-    b.GRIDON = 0;
+    GridSwitchOff();
     return;
   }
   panel.Ask(9, 69, " DOTTED?   ", 77);
@@ -305,10 +303,7 @@ void Editor::DrawGrid() {
   if (!interval("Y=         ", b.GRIDNY, b.YMAX - b.YMIN, b.SCRH, sy)) return;
   b.GRIDNX = sx;
   b.GRIDNY = sy;
-  GRIDCY = (b.YMAX - b.YMIN) / b.GRIDNY;
-  GRIDCX = (b.XMAX - b.XMIN) / b.GRIDNX;
-  b.GRIDON = 1;
-  b.TEMPCOL = 1;
+  GridSwitchOn();
   plotter.SetupPlotScale();
   if (b.LAYERSON == 1) {
     m.screen().Cls();
@@ -316,6 +311,19 @@ void Editor::DrawGrid() {
     return;
   }
   ds::DrawFrame(panel, GRIDCX, GRIDCY);
+}
+
+void Editor::GridSwitchOff() {
+  b.TEMPCOL = 0;
+  m.screen().Cls();
+  b.GRIDON = 0;
+}
+
+void Editor::GridSwitchOn() {
+  GRIDCY = (b.YMAX - b.YMIN) / b.GRIDNY;
+  GRIDCX = (b.XMAX - b.XMIN) / b.GRIDNX;
+  b.GRIDON = 1;
+  b.TEMPCOL = 1;
 }
 
 void Editor::DrawSelect() {
