@@ -53,8 +53,19 @@ class DropOnFailure {
 
 }  // namespace
 
+char* DataPointLineTo(char* out, Single x, Single y) {
+  static_assert(kDataPointLineMax >= 2 * rt::kNumberTextMax + 3);
+  out = rt::NumberTextTo(out, x);
+  *out++ = ',';
+  out = rt::NumberTextTo(out, y);
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
+}
+
 std::string DataPointLine(Single x, Single y) {
-  return rt::NumberText(x) + "," + rt::NumberText(y);
+  char line[kDataPointLineMax];
+  return {line, static_cast<std::size_t>(DataPointLineTo(line, x, y) - line - 2)};
 }
 
 std::string DataZoneLine(std::initializer_list<Single> values) {
@@ -73,7 +84,11 @@ void DataStore::WritePointFile(int n, const std::string& file, int from, int to,
   ERRFILE = file;
   f.Open(n, file, platform::OpenMode::kOutput);
   try {
-    for (int i = from; i <= to; ++i) f.Print(n, DataPointLine(At(b.X, i), At(b.Y, i)));
+    char line[kDataPointLineMax];
+    for (int i = from; i <= to; ++i) {
+      const char* end = DataPointLineTo(line, At(b.X, i), At(b.Y, i));
+      f.Print(n, std::string_view(line, static_cast<std::size_t>(end - line)), false);
+    }
     f.Print(n, "END,END");
     f.Print(n, DataZoneLine({b.XMIN, b.XMAX, b.YMIN, b.YMAX}));
     if (frame) f.Print(n, DataZoneLine({b.FRAMEW, b.FRAMEH}));
