@@ -112,6 +112,9 @@ void Editor::OperZoom() {
     m.screen().Cls();
     b.PUNITX = b.PLOTW / (b.XMAX - b.XMIN) * b.PLOTUPI;
     b.PUNITY = b.PLOTH / (b.YMAX - b.YMIN) * b.PLOTUPI;
+    lim.LIMMODE = 3;
+    LimitsDialog();
+    lim.LIMMODE = 0;
   }
   if (grid) GridSwitchOn();
 }

@@ -246,6 +246,22 @@ TEST_F(OperTest, ZoomInSetsTheLimitsThePlotScaleAndShowsThem) {
   EXPECT_EQ(b.ZXMAX, 10);    // the zoom copy stays
 }
 
+TEST_F(OperTest, ZoomShowsTheNewLimitsWithoutAskingToChangeThem) {
+  At(0, 0);
+  Keys("-2\r");
+  e.OperZoom();
+  EXPECT_EQ(Text(1, 71, 7), "CURRENT");
+  EXPECT_EQ(Text(2, 70, 9), "XY LIMITS");
+  const char* names[] = {"XMIN:", "XMAX:", "YMIN:", "YMAX:"};
+  const char* values[] = {"-10 ", " 10 ", "-10 ", " 10 "};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Text(3 + 2 * i, 70, 5), names[i]);
+    EXPECT_EQ(Text(4 + 2 * i, 67, 4), values[i]);
+  }
+  EXPECT_EQ(Text(18, 69, 10), "          ");  // no "CHANGE THE" question
+  EXPECT_EQ(e.lim.LIMMODE, 0);
+}
+
 TEST_F(OperTest, ZoomZeroGivesTheZoomCopyAndTheCursorItsCentre) {
   b.ZXMIN = 1, b.ZXMAX = 5, b.ZYMIN = 2, b.ZYMAX = 4;
   At(9, 9);
