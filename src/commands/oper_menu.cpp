@@ -2,6 +2,7 @@
 // smooth_request.cpp.
 #include "commands/oper_menu.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -69,6 +70,15 @@ int FilterRange(SharedBlock& b, std::vector<char>& marks, int first, int last, i
     ++to;
   }
   b.M = static_cast<Single>(m0 - removed);
+  // The remembered range keeps naming its entries, as the list operations keep it.
+  for (Single* bound : {&b.LASTSTART, &b.LASTEND}) {
+    if (*bound >= last) {
+      *bound -= static_cast<Single>(removed);
+    } else if (*bound > first) {
+      *bound -= static_cast<Single>(
+          std::count(marks.begin() + first, marks.begin() + static_cast<int>(*bound), 1));
+    }
+  }
   return removed;
 }
 

@@ -34,7 +34,9 @@ void RotatePoints(SharedBlock& b, int first, int last, Single angle, Single xc, 
 // entry counted from first is removed, except first, last and the entries beside a break.
 // One marking pass and one compaction of the four arrays from first to the end of the
 // list; the marks are kept apart from the coordinates, so no coordinate value is taken for
-// one. M is lowered by the entries removed; their number is returned.
+// one. M is lowered by the entries removed, LASTSTART and LASTEND keep naming their
+// entries (a bound on a removed entry names the next one that stays); the number removed
+// is returned.
 int FilterRange(SharedBlock& b, std::vector<char>& marks, int first, int last, int n);
 
 // Entries first..last appended behind a pen record (BRK + pen, BRK + type) at M + 1: each

@@ -160,6 +160,21 @@ TEST_F(ListArithmetic, FilterMovesTheScreenEntriesWithTheirPoints) {
   EXPECT_EQ(b.SX[3], 4);  // entry 4 moved down to 3, its screen entry with it
 }
 
+TEST_F(ListArithmetic, FilterKeepsTheRememberedRangeOnItsEntries) {
+  Set(Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  struct Case {
+    Single start, end, want_start, want_end;
+  } cases[] = {{1, 9, 1, 6}, {5, 10, 4, 7}, {2, 4, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    Set(Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    b.LASTSTART = c.start, b.LASTEND = c.end;
+    FilterRange(b, marks, 1, 9, 2);  // removes 3, 5 and 7
+    EXPECT_EQ(b.LASTSTART, c.want_start);
+    EXPECT_EQ(b.LASTEND, c.want_end);
+  }
+}
+
 // A coordinate that equals the negated break value is a coordinate, not a removal mark.
 TEST_F(ListArithmetic, FilterKeepsAPointWhoseXIsTheNegatedBreakValue) {
   Set({{1, 0}, {2, 0}, {-kB, 7}, {4, 0}, {5, 0}, {6, 0}, {7, 0}});
