@@ -282,7 +282,9 @@ void Editor::DrawGrid() {
   panel.PrintAt(9, 68, panel.MARK);
   b.NEXTMENU = 0;
   if (b.GRIDON == 1) {
-    GridSwitchOff();
+    b.TEMPCOL = 0;
+    m.screen().Cls();
+    b.GRIDON = 0;
     return;
   }
   panel.Ask(9, 69, " DOTTED?   ", 77);
@@ -303,7 +305,10 @@ void Editor::DrawGrid() {
   if (!interval("Y=         ", b.GRIDNY, b.YMAX - b.YMIN, b.SCRH, sy)) return;
   b.GRIDNX = sx;
   b.GRIDNY = sy;
-  GridSwitchOn();
+  GRIDCY = (b.YMAX - b.YMIN) / b.GRIDNY;
+  GRIDCX = (b.XMAX - b.XMIN) / b.GRIDNX;
+  b.GRIDON = 1;
+  b.TEMPCOL = 1;
   plotter.SetupPlotScale();
   if (b.LAYERSON == 1) {
     m.screen().Cls();
@@ -311,19 +316,6 @@ void Editor::DrawGrid() {
     return;
   }
   ds::DrawFrame(panel, GRIDCX, GRIDCY);
-}
-
-void Editor::GridSwitchOff() {
-  b.TEMPCOL = 0;
-  m.screen().Cls();
-  b.GRIDON = 0;
-}
-
-void Editor::GridSwitchOn() {
-  GRIDCY = (b.YMAX - b.YMIN) / b.GRIDNY;
-  GRIDCX = (b.XMAX - b.XMIN) / b.GRIDNX;
-  b.GRIDON = 1;
-  b.TEMPCOL = 1;
 }
 
 void Editor::DrawSelect() {

@@ -105,7 +105,10 @@ void Editor::OperZoom() {
   }
   const Window saved{b.XMIN, b.XMAX, b.YMIN, b.YMAX};
   const bool grid = b.GRIDON == 1;
-  if (grid) GridSwitchOff();
+  if (grid) {
+    GridOff();
+    m.screen().Cls();
+  }
   const Window w =
       f == 0 ? Window{b.ZXMIN, b.ZXMAX, b.ZYMIN, b.ZYMAX} : ZoomedWindow(saved, f, XPICK, YPICK);
   if (w.xmax == w.xmin || w.ymax == w.ymin) {
@@ -126,7 +129,7 @@ void Editor::OperZoom() {
     LimitsDialog();
     lim.LIMMODE = 0;
   }
-  if (grid) GridSwitchOn();
+  if (grid) GridOn();
 }
 
 void Editor::OperRotate() {

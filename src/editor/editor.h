@@ -137,11 +137,6 @@ class Editor {
   void DrawRetry();
   void DrawBox();
   void DrawGrid();
-  // The grid off as G turns it off: TEMPCOL = 0, the screen cleared, GRIDON = 0.
-  void GridSwitchOff();
-  // The grid on for the current window with GRIDNX, GRIDNY as they are: GRIDCX, GRIDCY,
-  // GRIDON = 1, TEMPCOL = 1. Nothing is drawn; the frame drawing draws it.
-  void GridSwitchOn();
   void DrawSelect();
   void ApplySelection(Single c, Single t, bool at_end);
   void PenInEffect(Single k) { drawing.PenInEffect(k); }

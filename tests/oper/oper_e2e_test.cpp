@@ -17,7 +17,6 @@ namespace {
 using nlohmann::json;
 using test::Pt;
 
-const char* const kTune = "L6MSO0A+P10L2C+";
 const Pt kB{kBrk, kBrk};
 
 const std::vector<Pt> kDrawing = {{1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 1}, {6, 2}, {7, 1},
@@ -37,23 +36,12 @@ class OperRun : public test::DrawingRun {
   void Oper(const std::string& keys, json more = json::object()) {
     Run(test::ListBlock(1, kDrawing, std::move(more)), keys + "snap s\n");
   }
-  void ExpectList(const std::vector<Pt>& want) const {
-    ASSERT_EQ(M(), static_cast<int>(want.size()));
-    for (std::size_t k = 0; k < want.size(); ++k) ExpectPoint(static_cast<int>(k) + 1, want[k]);
-  }
   void ExpectLimits(const json& block, double xmin, double xmax, double ymin, double ymax) const {
     EXPECT_FLOAT_EQ(block["XMIN"].get<float>(), static_cast<float>(xmin));
     EXPECT_FLOAT_EQ(block["XMAX"].get<float>(), static_cast<float>(xmax));
     EXPECT_FLOAT_EQ(block["YMIN"].get<float>(), static_cast<float>(ymin));
     EXPECT_FLOAT_EQ(block["YMAX"].get<float>(), static_cast<float>(ymax));
   }
-  // Error tunes heard up to the snap.
-  long Tunes(const std::string& snap) const {
-    const std::vector<std::string> tones = r.Tones(snap);
-    return std::count_if(tones.begin(), tones.end(),
-                         [](const std::string& t) { return t.find(kTune) != std::string::npos; });
-  }
-  int Near(Pt p) const { return DrawingRun::Near(test::Px(p.x), test::Py(p.y)); }
 };
 
 std::vector<Pt> Take(const std::vector<Pt>& list, std::initializer_list<int> ks) {
@@ -73,7 +61,7 @@ TEST_F(OperRun, ZoomInHalvesTheWindowAboutTheCursor) {
   EXPECT_FLOAT_EQ(b["PUNITX"].get<float>(), upi / 5.0f * b["PLOTW"].get<float>());
   EXPECT_FLOAT_EQ(b["PUNITY"].get<float>(), upi / 3.75f * b["PLOTH"].get<float>());
   // Point (4, 2) at twice the scale: 105.2 and 92.8 pixels a unit from 2.5, 1.875.
-  EXPECT_EQ(DrawingRun::Near(158, 336), 1);
+  EXPECT_EQ(Near(158, 336), 1);
   EXPECT_EQ(r.At("s", 1, 68, 12), "MENU3 (OPER)");
 }
 
@@ -101,7 +89,7 @@ TEST_F(OperRun, ZoomRefusalsThenAGoodFactor) {
     SCOPED_TRACE(refused[i]);
     const std::string snap = "r" + std::to_string(i);
     ExpectLimits(r.Block(snap), 0, 10, 0, 7.5);
-    EXPECT_EQ(Tunes(snap), static_cast<long>(i) + 1);
+    EXPECT_EQ(ErrorTunes(snap), static_cast<long>(i) + 1);
   }
   ExpectLimits(b, 2.5, 7.5, 1.875, 5.625);
 }
@@ -111,7 +99,7 @@ TEST_F(OperRun, ZoomKeepsTheGridOnWithItsIntervals) {
   EXPECT_EQ(b["GRIDON"], 1);
   EXPECT_EQ(b["GRIDNX"], 1);
   // The grid line x = 3 of the zoomed window, away from the drawing: 0.5 x 105.2 pixels in.
-  EXPECT_NE(DrawingRun::Near(53, 100), 0);
+  EXPECT_NE(Near(53, 100), 0);
 }
 
 // ---- ROTATE ----
@@ -152,7 +140,7 @@ TEST_F(OperRun, FilterRefusals) {
   long tunes = 0;
   for (const char* snap : {"short", "zero", "far"}) {
     SCOPED_TRACE(snap);
-    EXPECT_EQ(Tunes(snap), ++tunes);
+    EXPECT_EQ(ErrorTunes(snap), ++tunes);
     EXPECT_EQ(r.Block(snap)["M"], 13);
   }
 }
@@ -224,7 +212,7 @@ TEST_F(OperRun, CopyAnsweredNoLeavesTheDrawing) {
 
 TEST_F(OperRun, CopyWithoutALookedUpPointInTheRange) {
   Oper(kToCopyPlace + "key C\n" + Range("1", "9") + "snap cinch\n");
-  EXPECT_EQ(Tunes("cinch"), 1);
+  EXPECT_EQ(ErrorTunes("cinch"), 1);
   ExpectList(kDrawing);
 }
 
@@ -253,8 +241,8 @@ TEST_F(OperRun, MirrorHorizontallyAndVertically) {
 TEST_F(OperRun, MirrorRefusalsAndNo) {
   Oper("key M\n" + Range("11", "12") + Answer("X") + "snap mode\nkey M\n" + Range("11", "11") +
        Answer("H") + "snap one\nkey M\n" + Range("11", "12") + Answer("H") + Answer("N"));
-  EXPECT_EQ(Tunes("mode"), 1);
-  EXPECT_EQ(Tunes("one"), 2);
+  EXPECT_EQ(ErrorTunes("mode"), 1);
+  EXPECT_EQ(ErrorTunes("one"), 2);
   EXPECT_EQ(r.Block("mode")["M"], 13);
   EXPECT_EQ(r.Block("one")["M"], 13);
   ExpectList(kDrawing);
