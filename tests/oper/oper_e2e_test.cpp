@@ -94,6 +94,14 @@ TEST_F(OperRun, ZoomRefusalsThenAGoodFactor) {
   ExpectLimits(b, 2.5, 7.5, 1.875, 5.625);
 }
 
+// A window a millionth of the first: the drawing far outside it is no error.
+TEST_F(OperRun, ZoomFarInStillDraws) {
+  Oper("key Z\n" + Answer("1E6"));
+  EXPECT_NEAR(b["XMAX"].get<double>() - b["XMIN"].get<double>(), 1e-5, 1e-6);
+  EXPECT_EQ(r.At("s", 1, 68, 12), "MENU3 (OPER)");
+  EXPECT_EQ(b["M"], 13);
+}
+
 TEST_F(OperRun, ZoomKeepsTheGridOnWithItsIntervals) {
   Oper("key Z\n" + Answer("2"), {{"GRIDON", 1}, {"GRIDNX", 1}, {"GRIDNY", 1}, {"DOTTED", 0}});
   EXPECT_EQ(b["GRIDON"], 1);
