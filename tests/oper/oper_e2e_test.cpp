@@ -159,10 +159,9 @@ TEST_F(OperRun, LengthShowsEachLegAndTheTotal) {
   Oper(
       "key L\nsnap help\nkey Down x4\nkey L\nsnap down\nkey Left x4\nkey L\nsnap left\n"
       "key Right x4\nkey L\nsnap right\nkey Up x4\nkey L\n");
-  EXPECT_EQ(r.At("help", 20, 67, 14), "   MOVE CURSOR");
-  EXPECT_EQ(r.At("help", 21, 67, 14), "   TO THE NEXT");
-  EXPECT_EQ(r.At("help", 22, 67, 14), "   POSITION   ");
-  EXPECT_EQ(r.At("help", 23, 67, 12), "   & PRESS L");
+  const std::string help[] = {"   MOVE CURSOR", "   TO THE NEXT", "   POSITION   ", "   & PRESS L"};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(r.At("help", 20 + i, 67, static_cast<int>(help[i].size())), help[i]);
   struct Leg {
     const char* snap;
     const char* angle;

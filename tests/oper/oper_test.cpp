@@ -23,6 +23,13 @@ constexpr const char* kTune = "L6MSO0A+P10L2C+";
 
 // ---- The zoomed window ----
 
+void ExpectWindow(const Window& got, const Window& want) {
+  EXPECT_FLOAT_EQ(got.xmin, want.xmin);
+  EXPECT_FLOAT_EQ(got.xmax, want.xmax);
+  EXPECT_FLOAT_EQ(got.ymin, want.ymin);
+  EXPECT_FLOAT_EQ(got.ymax, want.ymax);
+}
+
 struct ZoomCase {
   const char* name;
   Single f, xc, yc;
@@ -40,21 +47,13 @@ TEST(ZoomedWindow, KeepsTheShapeAndCentresOnTheCursor) {
   };
   for (const ZoomCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Window z = ZoomedWindow(w, c.f, c.xc, c.yc);
-    EXPECT_FLOAT_EQ(z.xmin, c.want.xmin);
-    EXPECT_FLOAT_EQ(z.xmax, c.want.xmax);
-    EXPECT_FLOAT_EQ(z.ymin, c.want.ymin);
-    EXPECT_FLOAT_EQ(z.ymax, c.want.ymax);
+    ExpectWindow(ZoomedWindow(w, c.f, c.xc, c.yc), c.want);
   }
 }
 
 TEST(ZoomedWindow, OutThenInAtTheCentreGivesTheFirstWindowBack) {
   const Window w{0, 10, 0, 7.5f};
-  const Window z = ZoomedWindow(ZoomedWindow(w, -2, 5, 3.75f), 2, 5, 3.75f);
-  EXPECT_FLOAT_EQ(z.xmin, 0);
-  EXPECT_FLOAT_EQ(z.xmax, 10);
-  EXPECT_FLOAT_EQ(z.ymin, 0);
-  EXPECT_FLOAT_EQ(z.ymax, 7.5f);
+  ExpectWindow(ZoomedWindow(ZoomedWindow(w, -2, 5, 3.75f), 2, 5, 3.75f), w);
 }
 
 // A result beyond the single range is not a window: all four limits 0, never infinities.
@@ -62,11 +61,7 @@ TEST(ZoomedWindow, AnOverflowGivesAllFourLimitsZero) {
   const Window w{0, 10, 0, 7.5f};
   for (Single f : {-1e38f, -std::numeric_limits<Single>::infinity(), -4e37f}) {
     SCOPED_TRACE(f);
-    const Window z = ZoomedWindow(w, f, 5, 3.75f);
-    EXPECT_EQ(z.xmin, 0);
-    EXPECT_EQ(z.xmax, 0);
-    EXPECT_EQ(z.ymin, 0);
-    EXPECT_EQ(z.ymax, 0);
+    ExpectWindow(ZoomedWindow(w, f, 5, 3.75f), Window{});
   }
 }
 
@@ -251,10 +246,7 @@ TEST_F(OperTest, ZoomInSetsTheLimitsThePlotScaleAndShowsThem) {
   At(5, 5);
   Keys("2\r");
   e.OperZoom();
-  EXPECT_FLOAT_EQ(b.XMIN, 2.5f);
-  EXPECT_FLOAT_EQ(b.XMAX, 7.5f);
-  EXPECT_FLOAT_EQ(b.YMIN, 2.5f);
-  EXPECT_FLOAT_EQ(b.YMAX, 7.5f);
+  ExpectWindow(Limits(), {2.5f, 7.5f, 2.5f, 7.5f});
   EXPECT_FLOAT_EQ(b.PUNITX, 10.0f / 5 * 1000);
   EXPECT_FLOAT_EQ(b.PUNITY, 10.0f / 5 * 1000);
   EXPECT_EQ(b.NEXTMENU, 0);  // the section tail redraws
@@ -282,10 +274,7 @@ TEST_F(OperTest, ZoomZeroGivesTheZoomCopyAndTheCursorItsCentre) {
   At(9, 9);
   Keys("0\r");
   e.OperZoom();
-  EXPECT_EQ(Limits().xmin, 1);
-  EXPECT_EQ(Limits().xmax, 5);
-  EXPECT_EQ(Limits().ymin, 2);
-  EXPECT_EQ(Limits().ymax, 4);
+  ExpectWindow(Limits(), {1, 5, 2, 4});
   EXPECT_EQ(b.XCUR, 3);
   EXPECT_EQ(b.YCUR, 3);
 }
@@ -298,8 +287,7 @@ TEST_F(OperTest, ZoomRefusesFactorsBetweenMinusOneAndOne) {
     Keys(f);
     e.OperZoom();
     EXPECT_TRUE(Tune());
-    EXPECT_EQ(Limits().xmax, 10);
-    EXPECT_EQ(Limits().ymin, 0);
+    ExpectWindow(Limits(), {0, 10, 0, 10});
   }
 }
 
@@ -314,8 +302,7 @@ TEST_F(OperTest, ZoomWithoutAWindowKeepsTheOldOne) {
     e.OperZoom();
     EXPECT_TRUE(Tune());
     EXPECT_EQ(Limits().xmin, 0);
-    EXPECT_EQ(Limits().xmax, 10);
-    EXPECT_EQ(Limits().ymin, 0);
+    ExpectWindow(Limits(), {0, 10, 0, 10});
     EXPECT_EQ(Limits().ymax, 10);
     EXPECT_EQ(b.NEXTMENU, 3);
   }
