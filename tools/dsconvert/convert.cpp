@@ -139,6 +139,10 @@ ConvertReport Convert(const ConvertOptions& o) {
     po.up_cm_s = o.up_cm_s > 0 ? o.up_cm_s : kDefaultSpeedCmS;
     po.extent_x = o.extent_x;
     po.extent_y = o.extent_y;
+    if (prof.frame_in) {
+      po.frame_x = prof.frame_in->x * po.units_per_in;
+      po.frame_y = prof.frame_in->y * po.units_per_in;
+    }
     const Preview p = PreviewStream(stream, po);
     if (p.stats.unknown > 0) {
       std::string kinds;

@@ -80,8 +80,8 @@ Preview PreviewStream(const std::string& bytes, const PreviewOptions& o) {
                        (o.lang == vplot::Language::kHpgl ? "HPGL" : "DMPL") + " plotter");
   const double to_cm = kCmPerIn / o.units_per_in;
   s.seconds = s.down_units * to_cm / o.down_cm_s + s.up_units * to_cm / o.up_cm_s;
-  const double ex = o.extent_x > 0 ? o.extent_x : max_x;
-  const double ey = o.extent_y > 0 ? o.extent_y : max_y;
+  const double ex = o.extent_x > 0 ? o.extent_x : std::max(o.frame_x, max_x);
+  const double ey = o.extent_y > 0 ? o.extent_y : std::max(o.frame_y, max_y);
   p.figure.page = {0, 0, ex > 0 ? ex : 1, ey > 0 ? ey : 1};
   p.figure.paper_in = Point{p.figure.page.x1 / o.units_per_in, p.figure.page.y1 / o.units_per_in};
   return p;
@@ -99,9 +99,10 @@ std::string StatsText(const PlotStats& s) {
   t += "pen-down length: " + length(s.down_units) + "\n";
   t += "pen-up travel: " + length(s.up_units) + "\n";
   t += "pen changes: " + std::to_string(s.pen_changes) + "\n";
-  t += "estimated time: " + Fixed(s.seconds, 1) + " s (" + std::to_string(total / 60) + " min " +
-       std::to_string(total % 60) + " s) at " + Fixed(s.down_cm_s, 1) + " cm/s pen down, " +
-       Fixed(s.up_cm_s, 1) + " cm/s pen up\n";
+  t += "estimated time: " + Fixed(s.seconds, 1) + " s";
+  if (total >= 60)
+    t += " (" + std::to_string(total / 60) + " min " + std::to_string(total % 60) + " s)";
+  t += " at " + Fixed(s.down_cm_s, 1) + " cm/s pen down, " + Fixed(s.up_cm_s, 1) + " cm/s pen up\n";
   if (s.unknown > 0) t += "unknown instructions: " + std::to_string(s.unknown) + "\n";
   return t;
 }

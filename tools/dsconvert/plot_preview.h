@@ -27,8 +27,10 @@ struct PreviewOptions {
   vplot::Language lang = vplot::Language::kHpgl;
   double units_per_in = 1016;
   double down_cm_s = 38.1, up_cm_s = 38.1;
-  // Plotter units shown across and up the page from 0,0; 0: as far as the pen went.
+  // Plotter units shown across and up the page from 0,0; 0: the frame, or as far as the
+  // pen went when that is farther.
   double extent_x = 0, extent_y = 0;
+  double frame_x = 0, frame_y = 0;
 };
 
 struct Preview {
