@@ -43,7 +43,8 @@ class CircleDensity : public ::testing::TestWithParam<CircleCase> {};
 
 TEST_P(CircleDensity, AboutTwoPiTimesTenRPlusTwoPointsClosedOnTheFirst) {
   const CircleCase c = GetParam();
-  const std::vector<Point> pts = FigurePoints(3, 4, c.r, 0, 2 * 3.14159f, false, c.in_per_unit);
+  const std::vector<Point> pts =
+      FigurePoints(3, 4, c.r, 0, 2 * 3.14159f, false, 1000 * c.in_per_unit, 1000);
   const double rin = c.r * c.in_per_unit;
   // The step 1 / (10 r + 1 / 2pi + 2) fits 2pi / step steps, plus the first and the closing point.
   const double expected = 2 * 3.14159 * (10 * rin + 1 / (2 * 3.14159) + 2) + 2;
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Radii, CircleDensity,
 
 TEST(ArcPoints, RunCounterClockwiseAndEndExactlyOnTheEndPoint) {
   const float a0 = 30 * 0.01745329252f, a1 = 120 * 0.01745329252f;
-  const std::vector<Point> pts = FigurePoints(0, 0, 2, a0, a1, true, 1);
+  const std::vector<Point> pts = FigurePoints(0, 0, 2, a0, a1, true, 1016, 1016);
   ASSERT_GT(pts.size(), 3u);
   EXPECT_FLOAT_EQ(static_cast<float>(pts.front().x), 2 * std::cos(a0));
   EXPECT_FLOAT_EQ(static_cast<float>(pts.back().x), 2 * std::cos(a1));
@@ -72,7 +73,7 @@ TEST(ArcPoints, RunCounterClockwiseAndEndExactlyOnTheEndPoint) {
 TEST(ArcPoints, AnArcOverTheZeroAngleWrapsCounterClockwise) {
   // 300 to 60 degrees: through 0, not the long way round.
   const std::vector<Point> pts =
-      FigurePoints(0, 0, 1, 300 * 0.01745329252f, 60 * 0.01745329252f, true, 1);
+      FigurePoints(0, 0, 1, 300 * 0.01745329252f, 60 * 0.01745329252f, true, 1016, 1016);
   for (const Point& p : pts) EXPECT_GT(p.x, 0.49);
 }
 

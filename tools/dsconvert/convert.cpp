@@ -167,6 +167,7 @@ ConvertReport Convert(const ConvertOptions& o) {
       d.pens = ParsePenTable(o.pens);
       const std::optional<Point> frame = o.frame_in ? o.frame_in : prof.frame_in;
       if (frame) d.frame_width_in = static_cast<float>(frame->x);
+      if (prof.units_per_in > 0) d.plotupi = static_cast<float>(prof.units_per_in);
       DxfImport imp = ReadDxf(o.in, d);
       if (imp.unknown_entities > 0) {
         std::string kinds;

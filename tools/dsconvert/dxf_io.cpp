@@ -175,13 +175,13 @@ std::string PenLayer(int pen) { return "PEN" + std::to_string(pen); }
 }  // namespace
 
 std::vector<Point> FigurePoints(float cx, float cy, float r, float a0, float a1, bool arc,
-                                float inches_per_unit) {
+                                float punitx, float plotupi) {
   std::vector<Point> pts;
   const float xa = cx + r * std::cos(a0), ya = cy + r * std::sin(a0);
   const float xe = cx + r * std::cos(a1), ye = cy + r * std::sin(a1);
   float ta = a0;
   const float tb = a1 < a0 ? a1 + 2 * kPi : a1;
-  const float rin = r * inches_per_unit;
+  const float rin = r * punitx / plotupi;
   const float delta = 1 / (10 * rin + 1 / std::fabs(tb - ta) + 2);
   for (float t = ta; t <= tb; t += delta)
     pts.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
@@ -270,7 +270,8 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
   }
 
   DxfImport out;
-  const auto inches_per_unit = static_cast<float>(o.frame_width_in / box.width());
+  // The plot scale MAIN sets up for these limits on that frame.
+  const float punitx = o.plotupi / static_cast<float>(box.width()) * o.frame_width_in;
   for (auto& [layer, line] : reader.lines) {
     line.pen = pens[layer];
     out.figure.lines.push_back(std::move(line));
@@ -282,7 +283,7 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
     const auto a0 = static_cast<float>(c.arc ? c.a0_deg * kRadPerDeg : 0);
     const auto a1 = static_cast<float>(c.arc ? c.a1_deg * kRadPerDeg : 2 * kPi);
     line.points = FigurePoints(static_cast<float>(c.cx), static_cast<float>(c.cy),
-                               static_cast<float>(c.r), a0, a1, c.arc, inches_per_unit);
+                               static_cast<float>(c.r), a0, a1, c.arc, punitx, o.plotupi);
     out.figure.lines.push_back(std::move(line));
   }
   // The limits hold every point made, so that none is clipped away.

@@ -14,10 +14,11 @@ namespace ds::convert {
 
 // The editor's circle and arc generator without the point list: points on the circle
 // around (cx, cy) of radius r from angle a0 counter-clockwise to a1 (radians), with
-// the angle step 1 / (10 r + 1 / |a1 - a0| + 2) for r in plot inches. A circle
-// (arc = false) ends on its first point, an arc exactly on the point at a1.
+// the angle step 1 / (10 r + 1 / |a1 - a0| + 2) for r in plot inches, r x PUNITX /
+// PLOTUPI. A circle (arc = false) ends on its first point, an arc exactly on the point
+// at a1.
 std::vector<Point> FigurePoints(float cx, float cy, float r, float a0, float a1, bool arc,
-                                float inches_per_unit);
+                                float punitx, float plotupi);
 
 struct DxfImport {
   Figure figure;
@@ -31,6 +32,7 @@ struct DxfOptions {
   // pens 1, 2, 3 ... in the order they first carry something.
   std::map<std::string, int> pens;
   float frame_width_in = 10;  // the paper width the arcs' density is worked out for
+  float plotupi = 1016;       // the profile's plotter units an inch
 };
 
 // "WALLS=1,DOORS=2" into a table; a bad entry throws ConvertError.
