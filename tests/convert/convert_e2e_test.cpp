@@ -2,6 +2,7 @@
 // DXF, librsvg for our SVG, hp2xx for a plot MAIN makes of an imported DXF.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -106,28 +107,35 @@ TEST_F(Dsconvert, OurSvgRasterisedByLibrsvgCoversWhatOurPngDraws) {
   ASSERT_EQ(ours.height, 300);
   ASSERT_EQ(svg.width, ours.width);
   ASSERT_EQ(svg.height, ours.height);
-  auto near = [](const test::RgbPicture& p, int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int nx = x + dx, ny = y + dy;
-        if (nx >= 0 && ny >= 0 && nx < p.width && ny < p.height && p.Lit(nx, ny)) return true;
-      }
-    return false;
-  };
-  int lit = 0, missing = 0, extra = 0;
-  for (int y = 0; y < ours.height; ++y)
-    for (int x = 0; x < ours.width; ++x) {
-      if (ours.Lit(x, y)) {
-        ++lit;
-        missing += near(svg, x, y) ? 0 : 1;
-      }
-      if (svg.Lit(x, y)) extra += near(ours, x, y) ? 0 : 1;
-    }
-  EXPECT_GT(lit, 600);
-  EXPECT_EQ(missing, 0);
-  EXPECT_EQ(extra, 0);
+  EXPECT_GT(test::LitPixels(ours), 600);
+  EXPECT_EQ(test::PixelsApart(ours, svg), 0);
   // The pens' colours: pen 2 green, pen 5 magenta, where the first lines run.
   EXPECT_EQ(ours.pixels[static_cast<std::size_t>(299 - 40) * 400 + 200] & 0xFFFFFF, 0x00AA00u);
+}
+
+TEST_F(Dsconvert, ThePreviewAndTheVirtualPlottersPictureAgreeWithinOnePixel) {
+  // A plot MAIN could write: two pens, a closed outline, a fan of short strokes.
+  std::string plot = "SP1;PU200,300;PD9800,300,9800,7300,200,7300,200,300;SP2;";
+  for (int i = 0; i < 30; ++i)
+    plot += "PU5000,3800;PD" + std::to_string(5000 + static_cast<int>(4000 * std::cos(i * 0.21))) +
+            "," + std::to_string(3800 + static_cast<int>(3000 * std::sin(i * 0.21))) + ";";
+  plot += "PU;SP0;\r\n^\r\n";
+  Put(dir / "FAN.PLT", plot);
+  const std::string size = " --width 528 --height 350 --extent-x 10160 --extent-y 7620";
+  ASSERT_EQ(
+      Run(Q(dir / "FAN.PLT") + " " + Q(dir / "preview.png") + " --no-travel" + size).exit_code, 0);
+  const test::BoundedResult vp =
+      RunBounded(kBin + "/virtual_plotter --input " + Q(dir / "FAN.PLT") + " --png " +
+                     Q(dir / "pen.png") + size,
+                 60);
+  ASSERT_EQ(vp.exit_code, 0) << vp.stderr_text;
+  const test::RgbPicture ours = test::DecodeRgbPng(dir / "preview.png");
+  const test::RgbPicture pen = test::DecodeRgbPng(dir / "pen.png");
+  ASSERT_EQ(ours.width, 528);
+  ASSERT_EQ(pen.width, 528);
+  ASSERT_EQ(ours.height, pen.height);
+  EXPECT_GT(test::LitPixels(ours), 2000);
+  EXPECT_EQ(test::PixelsApart(ours, pen), 0);
 }
 
 TEST_F(Dsconvert, AnEzdxfDrawingImportedPlottedByMainAndReadByHp2xx) {

@@ -59,6 +59,34 @@ struct RgbPicture {
   }
 };
 
+// A lit pixel at (x, y) or next to it.
+inline bool LitNear(const RgbPicture& p, int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx >= 0 && ny >= 0 && nx < p.width && ny < p.height && p.Lit(nx, ny)) return true;
+    }
+  return false;
+}
+
+// Pixels lit in one picture with no lit pixel within one pixel in the other (same sizes).
+inline int PixelsApart(const RgbPicture& a, const RgbPicture& b) {
+  int apart = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if (a.Lit(x, y) && !LitNear(b, x, y)) ++apart;
+      if (b.Lit(x, y) && !LitNear(a, x, y)) ++apart;
+    }
+  return apart;
+}
+
+inline int LitPixels(const RgbPicture& p) {
+  int n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) n += p.Lit(x, y) ? 1 : 0;
+  return n;
+}
+
 inline RgbPicture DecodeRgbPng(const std::vector<std::uint8_t>& png) {
   struct Source {
     const std::vector<std::uint8_t>* bytes;

@@ -220,30 +220,11 @@ TEST(PreviewPicture, MatchesTheVirtualPlottersPictureWithinOnePixel) {
   const auto ours = test::DecodeRgbPng(png);
   ASSERT_EQ(ours.width, w);
   ASSERT_EQ(ours.height, h);
-  auto lit_theirs = [&](int x, int y) {
-    return theirs.pixels[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] != 0;
-  };
-  auto near = [&](auto lit, int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int nx = x + dx, ny = y + dy;
-        if (nx >= 0 && ny >= 0 && nx < w && ny < h && lit(nx, ny)) return true;
-      }
-    return false;
-  };
-  int lit = 0, far_ours = 0, far_theirs = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (ours.Lit(x, y)) {
-        ++lit;
-        if (!near(lit_theirs, x, y)) ++far_ours;
-      }
-      if (lit_theirs(x, y) && !near([&](int a, int b) { return ours.Lit(a, b); }, x, y))
-        ++far_theirs;
-    }
-  EXPECT_GT(lit, 1000);
-  EXPECT_EQ(far_ours, 0);
-  EXPECT_EQ(far_theirs, 0);
+  test::RgbPicture pen{w, h, {}};
+  for (std::uint8_t attribute : theirs.pixels)
+    pen.pixels.push_back(attribute != 0 ? 0xFFFFFFu : 0u);
+  EXPECT_GT(test::LitPixels(ours), 1000);
+  EXPECT_EQ(test::PixelsApart(ours, pen), 0);
 }
 
 // ---- Bad input: a clear message and no output file ----
