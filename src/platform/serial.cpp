@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -60,6 +62,30 @@ int Number(std::string_view s, int max = 65535) {
   return v <= max ? v : -1;
 }
 
+// With DS_SERIAL_TRACE naming a file, a line per write, block and flow character, stamped
+// in microseconds of the monotonic clock, so it lines up with the virtual plotter's trace.
+class Trace {
+ public:
+  Trace() {
+    const char* path = std::getenv("DS_SERIAL_TRACE");
+    if (path != nullptr && *path != '\0') file_ = std::fopen(path, "a");
+  }
+  ~Trace() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+  void Note(const char* event, long long n = 0) {
+    if (file_ == nullptr) return;
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch());
+    std::fprintf(file_, "%lld %s %lld\n", static_cast<long long>(us.count()), event, n);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
 int RemainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -67,7 +93,9 @@ int RemainingMs(Clock::time_point deadline) {
 
 class SerialChannel final : public Channel {
  public:
-  SerialChannel(int fd, SerialOptions options) : fd_(fd), o_(std::move(options)) {}
+  SerialChannel(int fd, SerialOptions options, bool kernel_xon) : fd_(fd), o_(std::move(options)) {
+    trace_.Note(kernel_xon ? "open-kernel-xon" : "open", o_.baud);
+  }
   ~SerialChannel() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -136,9 +164,9 @@ class SerialChannel final : public Channel {
   }
 
  private:
-  // Our XOFF takes hold only as fast as we look for it, so whatever the driver or the
-  // adapter has queued still goes out after it. Writing no faster than the line carries,
-  // and never more than kXonInFlightBytes ahead, keeps that tail short on any port.
+  // The line discipline stops at XOFF (or we do, where it passes XOFF on), but whatever
+  // the driver or the adapter has queued below it still goes out. Writing no faster than
+  // the line carries, and never more than kXonInFlightBytes ahead, keeps that tail short.
   void WriteXon(std::string_view rest) {
     const std::chrono::duration<double> byte_time(1.0 / LineBytesPerSecond(o_));
     auto deadline = Clock::now() + std::chrono::milliseconds(WriteLimitMs());
@@ -166,6 +194,7 @@ class SerialChannel final : public Channel {
       const ssize_t n =
           ::write(fd_, rest.data(), std::min(rest.size(), static_cast<std::size_t>(room)));
       if (n > 0) {
+        trace_.Note("write", n);
         const auto sent = Clock::now();
         line_free_at_ = std::max(line_free_at_, sent) + std::chrono::duration_cast<Clock::duration>(
                                                             byte_time * static_cast<double>(n));
@@ -175,6 +204,8 @@ class SerialChannel final : public Channel {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN) Fault(errno);
+      // The line discipline holds the output after the plotter's XOFF (kernel IXON).
+      trace_.Note("blocked", static_cast<long long>(rest.size()));
       if (RemainingMs(deadline) == 0) Timeout("output blocked");
       pollfd p{fd_, POLLOUT, 0};
       (void)::poll(&p, 1, 2);
@@ -268,6 +299,7 @@ class SerialChannel final : public Channel {
         }
         if (o_.xonxoff && (c == kXon || c == kXoff)) {
           paused_ = c == kXoff;
+          trace_.Note(paused_ ? "xoff" : "xon");
           continue;
         }
         if (static_cast<int>(in_.size()) >= o_.rb_size) {
@@ -288,6 +320,7 @@ class SerialChannel final : public Channel {
   bool paused_ = false;
   int mark_ = 0;
   Clock::time_point line_free_at_{};  // when the line has carried all we handed over
+  Trace trace_;
 };
 
 }  // namespace
@@ -317,6 +350,13 @@ void BuildTermios(const SerialOptions& o, termios& t) {
   if (o.stop_bits == 2) t.c_cflag |= CSTOPB;
   if (o.rtscts) t.c_cflag |= CRTSCTS;
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | PARMRK | IGNPAR);
+  if (o.xonxoff) {
+    // The line discipline stops the output the moment XOFF arrives, however late this
+    // program runs; our own pacing still bounds what the driver holds below it.
+    t.c_iflag |= IXON;
+    t.c_cc[VSTART] = kXon;
+    t.c_cc[VSTOP] = kXoff;
+  }
   if (o.parity_check && o.parity != 'N') t.c_iflag |= INPCK | PARMRK;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
@@ -449,7 +489,14 @@ std::unique_ptr<Channel> OpenSerial(const SerialOptions& options) {
   if (!::isatty(fd) || ::tcgetattr(fd, &t) != 0)
     fail(ErrorCode::kDeviceUnavailable, "not a serial port");
   BuildTermios(options, t);
-  if (::tcsetattr(fd, TCSANOW, &t) != 0) fail(ErrorCode::kDeviceIo, std::strerror(errno));
+  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+    // A device that refuses the kernel's XON/XOFF gets ours alone.
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    if (!options.xonxoff || ::tcsetattr(fd, TCSANOW, &t) != 0)
+      fail(ErrorCode::kDeviceIo, std::strerror(errno));
+  }
+  termios kept{};
+  const bool kernel_xon = ::tcgetattr(fd, &kept) == 0 && (kept.c_iflag & IXON) != 0;
   (void)::tcflush(fd, TCIFLUSH);
 
   int status = 0;
@@ -472,7 +519,7 @@ std::unique_ptr<Channel> OpenSerial(const SerialOptions& options) {
       }
     }
   }
-  return std::make_unique<SerialChannel>(fd, options);
+  return std::make_unique<SerialChannel>(fd, options, kernel_xon);
 }
 
 }  // namespace ds::platform

@@ -25,7 +25,7 @@ struct SerialOptions {
   bool rts = true;            // RS clears this: RTS not raised
   bool lf_after_cr = false;   // LF
   bool rtscts = false;        // RTSCTS: hardware handshake by the driver
-  bool xonxoff = false;       // XON: XON/XOFF handled by this program, not the driver
+  bool xonxoff = false;       // XON: XON/XOFF by the line discipline (IXON) and our pacing
   int rb_size = 512;          // RBn: receive buffer; more waiting than this is error 69
   int tb_size = 512;          // TBn: accepted; the driver's queue does the buffering
   bool parity_check = false;  // PE: a parity or framing error is error 57
@@ -38,8 +38,9 @@ constexpr int kUncheckedWriteLimitMs = 60000;
 
 // With XON the writer never runs more than this many bytes ahead of the line: a byte
 // handed over counts until the line rate (or the driver's queue) says it has left. Once
-// an XOFF has reached the port, at most this many bytes still reach the plotter, plus
-// one chunk written in the moment the XOFF was arriving.
+// an XOFF has reached the port the line discipline holds the output, so at most this
+// many bytes still reach the plotter; where the device leaves XOFF to us, one chunk more
+// may be written in the moment the XOFF was arriving.
 constexpr int kXonInFlightBytes = 16;
 
 // Characters a second the line carries: start bit, data bits, parity bit, stop bits.

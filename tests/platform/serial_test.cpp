@@ -179,6 +179,16 @@ TEST_F(SerialPty, OpenAppliesTheSettingsToTheDevice) {
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(t.c_oflag & OPOST, 0u);
   EXPECT_EQ(t.c_iflag & (IXON | IXOFF), 0u);
+  // With XON the line discipline stops the output at XOFF (DC3) and resumes at XON (DC1).
+  channel_.reset();
+  Open("9600,N,8,1,CS0,DS0,XON");
+  const int fd2 = ::open(slave_.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd2, 0);
+  ASSERT_EQ(::tcgetattr(fd2, &t), 0);
+  ::close(fd2);
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), static_cast<tcflag_t>(IXON));
+  EXPECT_EQ(t.c_cc[VSTOP], '\x13');
+  EXPECT_EQ(t.c_cc[VSTART], '\x11');
 }
 
 TEST_F(SerialPty, FilesWritesLinesAndReadsFieldsThroughTheDevice) {
@@ -241,10 +251,41 @@ TEST_F(SerialPty, LfOptionAddsLineFeedsOnlyAfterLoneCarriageReturns) {
   EXPECT_EQ(Received(), "A\r\nB\r\n");
 }
 
-TEST_F(SerialPty, XoffPausesTheWriterUntilXon) {
-  Channel& c = Open("9600,N,8,1,CS5000,DS0,XON,TO2000");
-  Send("\x13");
-  AwaitWaiting(c, 1);  // the XOFF has reached the port
+// Who stops the output at XOFF: the line discipline (IXON, as the port is opened), or
+// this program alone, as on a device that passes XOFF on to its reader.
+enum class XoffBy { kLineDiscipline, kProgram };
+
+class SerialXoff : public SerialPty, public ::testing::WithParamInterface<XoffBy> {
+ protected:
+  Channel& OpenXon(const std::string& options) {
+    Channel& c = Open(options);
+    if (GetParam() == XoffBy::kProgram) {
+      // The termios belong to the tty, so clearing IXON through our own descriptor
+      // clears it for the channel's.
+      const int fd = ::open(slave_.c_str(), O_RDWR | O_NOCTTY);
+      termios t{};
+      EXPECT_EQ(::tcgetattr(fd, &t), 0);
+      t.c_iflag &= ~static_cast<tcflag_t>(IXON);
+      EXPECT_EQ(::tcsetattr(fd, TCSANOW, &t), 0);
+      ::close(fd);
+    }
+    return c;
+  }
+  // Bytes waiting for the channel once `data` of them have come with `flow` flow-control
+  // characters: the line discipline takes those out, the program only as it reads.
+  int Raw(int data, int flow) const { return data + (GetParam() == XoffBy::kProgram ? flow : 0); }
+  // Sends XOFF and waits until the port has taken it: the byte sent after it is there
+  // (the line discipline keeps the order), so the test knows the XOFF took hold.
+  void SendXoff(Channel& c) {
+    Send("\x13#");
+    AwaitWaiting(c, Raw(1, 1));
+    ASSERT_EQ(c.Waiting(), Raw(1, 1));
+  }
+};
+
+TEST_P(SerialXoff, XoffPausesTheWriterUntilXon) {
+  Channel& c = OpenXon("9600,N,8,1,CS5000,DS0,XON,TO2000");
+  SendXoff(c);
   std::thread writer([&] { c.Write("PD100,100;\r\n"); });
   // Nothing may leave while the plotter holds XOFF.
   EXPECT_EQ(Received(150), "");
@@ -253,16 +294,15 @@ TEST_F(SerialPty, XoffPausesTheWriterUntilXon) {
   EXPECT_EQ(Received(), "PD100,100;\r\n");
   // The flow-control characters never reach the reader.
   Send("1\x13\x11,2\r");
-  AwaitWaiting(c, 6);
+  AwaitWaiting(c, Raw(5, 2));
   std::string got;
   while (!c.AtEnd()) got.push_back(static_cast<char>(c.Get()));
-  EXPECT_EQ(got, "1,2\r");
+  EXPECT_EQ(got, "#1,2\r");
 }
 
-TEST_F(SerialPty, XoffHeldPastTheCsTimeoutIs24) {
-  Channel& c = Open("9600,N,8,1,CS100,DS0,XON");
-  Send("\x13");
-  AwaitWaiting(c, 1);
+TEST_P(SerialXoff, XoffHeldPastTheCsTimeoutIs24) {
+  Channel& c = OpenXon("9600,N,8,1,CS100,DS0,XON");
+  SendXoff(c);
   EXPECT_EQ(ErrorOf([&] { c.Write("PU;\r\n"); }), 24);
   EXPECT_EQ(Received(50), "");
 }
@@ -270,7 +310,7 @@ TEST_F(SerialPty, XoffHeldPastTheCsTimeoutIs24) {
 // A plotter on an ideal wire: it sees every byte the moment the writer hands it over,
 // so what it counts after its XOFF is exactly the writer's lead. Its pen empties the
 // buffer at half the line rate, so the writer is held back many times.
-TEST_F(SerialPty, XonWriterStaysWithinTheBoundOfASlowReader) {
+TEST_P(SerialXoff, XonWriterStaysWithinTheBoundOfASlowReader) {
   struct Case {
     const char* options;
     int buffer, xoff_free, xon_held;
@@ -278,7 +318,7 @@ TEST_F(SerialPty, XonWriterStaysWithinTheBoundOfASlowReader) {
                {"57600,E,7,1,CS5000,DS0,XON", 48, kXonInFlightBytes, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.options);
-    Channel& c = Open(k.options);
+    Channel& c = OpenXon(k.options);
     const double line_per_s = LineBytesPerSecond(ParseSerialText(slave_ + ":" + k.options, {}));
     std::string plot;
     while (plot.size() < 1200) plot += "PD" + std::to_string(plot.size() * 7) + ",1234;\r\n";
@@ -327,6 +367,7 @@ TEST_F(SerialPty, XonWriterStaysWithinTheBoundOfASlowReader) {
       }
     }
     writer.join();
+    if (paused) Send("\x11");  // the tty keeps an XOFF for the next case's open
     EXPECT_EQ(got, plot);
     EXPECT_GT(xoffs, 3);
     EXPECT_LE(most_after_xoff, kXonInFlightBytes);
@@ -334,6 +375,12 @@ TEST_F(SerialPty, XonWriterStaysWithinTheBoundOfASlowReader) {
     channel_.reset();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Serial, SerialXoff,
+                         ::testing::Values(XoffBy::kLineDiscipline, XoffBy::kProgram),
+                         [](const auto& p) {
+                           return p.param == XoffBy::kProgram ? "ByProgram" : "ByLineDiscipline";
+                         });
 
 TEST(OpenSerial, PortsThatAreNotThereAre68) {
   for (const char* text : {"/dev/no-such-tty:9600", "/dev/null:9600"}) {

@@ -2,8 +2,10 @@
 // control delivers a long plot whole to a small buffer, what the pen draws is what the
 // screen shows, a switched-off plotter costs time-outs and not a hang, and hp2xx reads
 // the streams.
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "platform/png.h"
@@ -66,6 +69,44 @@ class VirtualPlotter {
   std::filesystem::path report_;
 };
 
+// Busy processes on two of the processors, the writer (this process) held to the same
+// two while the object lives: a two-core machine with every core taken, for the writer.
+// The plotter, started before, keeps every processor, as a real plotter has its own.
+// Each busy process ends itself after `bound_s` whatever happens to the test, and dies
+// with it.
+class Load {
+ public:
+  explicit Load(int bound_s) {
+    ::sched_getaffinity(0, sizeof before_, &before_);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+      if (CPU_ISSET(cpu, &before_)) CPU_SET(cpu, &two), ++taken;
+    ::sched_setaffinity(0, sizeof two, &two);
+    for (int k = 0; k < 2 * CPU_COUNT(&two); ++k) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::alarm(static_cast<unsigned>(bound_s));
+        volatile unsigned long spin = 0;
+        for (;;) spin = spin + 1;
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~Load() {
+    for (pid_t pid : pids_) ::kill(pid, SIGKILL);
+    for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
+    ::sched_setaffinity(0, sizeof before_, &before_);
+  }
+  Load(const Load&) = delete;
+  Load& operator=(const Load&) = delete;
+
+ private:
+  cpu_set_t before_{};
+  std::vector<pid_t> pids_;
+};
+
 class Link : public PlotFixture {
  protected:
   void Serial(const std::string& slave, const std::string& options, int baud = 9600) {
@@ -109,6 +150,8 @@ struct FlowCase {
   // Free bytes at which the plotter sends XOFF: room for what is still on its way, and for
   // the plotter process itself being held up a little on a busy machine.
   int xoff_margin;
+  int buffer = 256;
+  bool loaded = false;  // every core kept busy meanwhile
 };
 
 class Flow : public Link, public ::testing::WithParamInterface<FlowCase> {};
@@ -117,14 +160,18 @@ TEST_P(Flow, LongPlotReachesASmallBufferWithoutLoss) {
   const FlowCase& k = GetParam();
   Zigzag(k.points);
   const std::string reference = PrinterStream();
-  std::vector<std::string> args = {"--flow", k.flow, "--buffer", "256", "--rate", k.pen_rate};
+  std::vector<std::string> args = {"--flow", k.flow,    "--buffer", std::to_string(k.buffer),
+                                   "--rate", k.pen_rate};
   if (k.line_paced) args.insert(args.end(), {"--baud", std::to_string(k.baud)});
   if (k.xoff_margin > 0) args.insert(args.end(), {"--xoff-margin", std::to_string(k.xoff_margin)});
   VirtualPlotter vp(dir, args);
   ASSERT_FALSE(vp.slave.empty());
   Serial(vp.slave, k.options, k.baud);
+  std::optional<Load> load;
+  if (k.loaded) load.emplace(120);
   editor->PlotPass();
   editor->plotter.SendPlot();
+  load.reset();
   const nlohmann::json r = vp.Stop();
   ASSERT_TRUE(r.is_object());
   EXPECT_EQ(r["lost"], 0) << "most bytes after one XOFF: " << r["most_after_xoff"];
@@ -150,16 +197,16 @@ TEST_P(Flow, LongPlotReachesASmallBufferWithoutLoss) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plot, Flow,
-                         // XON is paced by the line, so its plot is shorter: a 32,000-point one
-                         // would take half a minute of line time.
-                         ::testing::Values(FlowCase{"Rtscts", "rtscts", "CS5000,DS0,RTSCTS", 9600,
-                                                    "600", false, 32000, 0},
-                                           FlowCase{"Query", "query", "CS5000,DS0,TO2000,QUERY",
-                                                    9600, "600", false, 32000, 0},
-                                           FlowCase{"Xon", "xon", "CS5000,DS0,XON", 57600, "3",
-                                                    true, 3000, 160}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Plot, Flow,
+    // XON is paced by the line, so its plot is shorter: a 32,000-point one
+    // would take half a minute of line time.
+    ::testing::Values(
+        FlowCase{"Rtscts", "rtscts", "CS5000,DS0,RTSCTS", 9600, "600", false, 32000, 0},
+        FlowCase{"Query", "query", "CS5000,DS0,TO2000,QUERY", 9600, "600", false, 32000, 0},
+        FlowCase{"Xon", "xon", "CS5000,DS0,XON", 57600, "3", true, 3000, 160},
+        FlowCase{"XonLoaded", "xon", "CS5000,DS0,XON", 115200, "3", true, 3000, 64, 256, true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Within `tol` pixels of (x, y) the frame has colour c.
 bool Near(const platform::Frame& f, int x, int y, int c, int tol) {

@@ -2,19 +2,24 @@
 // the pen's pace, one of three flow controls, and a picture and a report of what it drew.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,7 +44,8 @@ struct Options {
   int margin = -1;       // XOFF when this few bytes are free (default 64, at most half)
   int xon_held = -1;     // XON when this few bytes are held (default a quarter)
   bool off = false;
-  int idle_ms = 0;  // end after this long without a byte (0: only on a signal)
+  std::string trace;  // timestamped reads, XOFF, XON and losses
+  int idle_ms = 0;    // end after this long without a byte (0: only on a signal)
   int width = 528, height = 350;
   double extent_x = 10160, extent_y = 7620;
 };
@@ -112,6 +118,7 @@ class Plotter {
   }
 
   int Free() const { return o_.buffer - Held(); }
+  bool paused() const { return paused_; }
   int Held() const { return static_cast<int>(held_.size()); }
   Counts counts;
 
@@ -133,6 +140,11 @@ class Plotter {
   bool paused_ = false;
   long long after_xoff_ = 0;
 };
+
+// A real plotter has a processor of its own and looks at its line at once. Where the
+// system allows, this one goes before ordinary processes, so that a busy machine makes
+// its XOFF late less often; elsewhere it runs as it is.
+void TakeTheLead() { (void)::setpriority(PRIO_PROCESS, 0, -10); }
 
 int OpenPty(const Options& o, int& slave) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -159,12 +171,38 @@ int OpenPty(const Options& o, int& slave) {
   return master;
 }
 
-// The plotter at a line's pace: each character takes its time on the wire, the pen
-// works meanwhile, and an XOFF goes out at the character that reaches the high-water
-// mark. What the sender wrote beyond that still arrives, as on a real line.
+// With --trace, a line per read, XOFF, XON and lost byte, stamped in microseconds of the
+// monotonic clock (as MAIN's DS_SERIAL_TRACE is), for lining the two sides up.
+class Trace {
+ public:
+  explicit Trace(const std::string& path) {
+    if (!path.empty()) file_ = std::fopen(path.c_str(), "w");
+  }
+  ~Trace() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+  // `model` is the line's time of the event, which may lie before the moment it is noted.
+  void Note(const char* event, long long n, Clock::time_point model = {}) {
+    if (file_ == nullptr) return;
+    std::fprintf(file_, "%lld %s %lld %lld\n", Us(Clock::now()), event, n,
+                 model == Clock::time_point{} ? 0 : Us(model));
+  }
+
+ private:
+  static long long Us(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+  }
+  std::FILE* file_ = nullptr;
+};
+
+// The hardware handshake at a line's pace: the plotter takes from the line no faster
+// than the line carries, and only what its buffer has room for (the rest waits in the
+// kernel, as it waits in the driver behind a dropped CTS).
 void TakeAtLineRate(const Options& o, Plotter& plotter, int master, double ms, double& line_budget,
                     char* buf, int size) {
-  int want = o.flow == "rtscts" ? std::min(plotter.Free(), size) : size;
+  int want = std::min(plotter.Free(), size);
   line_budget += ms * o.line_rate / 1000;
   want = std::min(want, static_cast<int>(line_budget));
   ssize_t n = 0;
@@ -180,9 +218,7 @@ void TakeAtLineRate(const Options& o, Plotter& plotter, int master, double ms, d
   for (ssize_t i = 0; i < n; ++i) {
     plotter.Drain(per);
     plotter.Receive(buf[i], master);
-    plotter.Flow(master);
   }
-  plotter.Flow(master);
   if (n == 0) {
     pollfd p{master, POLLIN, 0};
     (void)::poll(&p, 1, want > 0 ? 1 : 0);
@@ -190,11 +226,204 @@ void TakeAtLineRate(const Options& o, Plotter& plotter, int master, double ms, d
   }
 }
 
-void RunPty(const Options& o, Plotter& plotter, int master) {
+// A line of the given speed between the pty and the plotter's buffer, kept in the line's
+// own time: every byte is given the moment it reaches the end of the wire, and the
+// buffer and the pen are worked out at those moments, not at the moments this process
+// happens to run. The pty hands bytes over in bursts, and a burst after this process was
+// held up is bytes the sender wrote while it was away: they cannot have left the sender
+// before the pty was last seen empty, and from then on they follow one another at the
+// line's pace, as on a wire. Only the flow-control answers go out in real time, as soon
+// as the line's time has reached them.
+//
+// An XOFF that leaves late, because this process was held up, lets the sender write on
+// for as long as it is late. Those bytes, as many as the line carries in that time and
+// the youngest that came before the XOFF left, are not the sender's fault: they wait
+// with the sender, as behind a timely XOFF, and follow at the XON. What the sender was
+// ahead when the XOFF was due, and anything it writes after the XOFF has gone out, is
+// the sender's own and arrives (and is lost where there is no room).
+class Wire {
+ public:
+  Wire(const Options& o, Plotter& plotter, Trace& trace)
+      : line_rate_(o.line_rate),
+        plotter_(plotter),
+        trace_(trace),
+        byte_time_(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / o.line_rate))),
+        seen_empty_(Clock::now()),
+        at_(seen_empty_) {}
+
+  // Takes everything the pty holds, works the line up to now, and waits for what comes
+  // next. Returns whether a byte came.
+  bool Step(int master) {
+    const bool came = Take(master);
+    Advance(master, Clock::now());
+    if (wire_.empty() && held_.empty()) owed_ = 0;  // the line ran dry: the sender caught up
+    Wait(master);
+    return came;
+  }
+  // The end: what is still on the wire or waits with the sender reaches the buffer.
+  void Finish(int master) {
+    Take(master);
+    while (!held_.empty() || !wire_.empty()) {
+      if (!plotter_.paused()) Release(at_);
+      const auto last = wire_.empty() ? at_ : wire_.back().second;
+      // Long enough for the pen to empty the buffer, so that the XON comes.
+      Advance(master, last + std::chrono::seconds(1));
+    }
+  }
+  long long most_written_after_xoff() const { return most_written_after_xoff_; }
+  double latest_xoff_ms() const { return latest_xoff_ms_; }
+
+ private:
+  bool Take(int master) {
+    bool came = false;
+    char buf[4096];
+    for (;;) {
+      const auto looked = Clock::now();
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) {
+        seen_empty_ = looked;
+        return came;
+      }
+      came = true;
+      trace_.Note("read", n);
+      for (ssize_t i = 0; i < n; ++i) {
+        // Behind held bytes nothing overtakes: the sender's queue is first in, first out.
+        if (pty_held_ > 0 || !held_.empty()) {
+          if (pty_held_ > 0)
+            --pty_held_;
+          else
+            most_written_after_xoff_ = std::max(most_written_after_xoff_, ++written_after_xoff_);
+          held_.push_back(buf[i]);
+          continue;
+        }
+        last_arrival_ = std::max(last_arrival_, seen_empty_) + byte_time_;
+        wire_.emplace_back(buf[i], last_arrival_);
+      }
+    }
+  }
+
+  void Advance(int master, Clock::time_point now) {
+    while (!wire_.empty() && wire_.front().second <= now) {
+      const auto [c, arrival] = wire_.front();
+      wire_.pop_front();
+      if (ahead_of_held_ > 0) --ahead_of_held_;
+      Work(arrival);
+      const long long lost = plotter_.counts.lost;
+      plotter_.Receive(c, master);
+      if (plotter_.counts.lost != lost) trace_.Note("lost", plotter_.counts.lost, arrival);
+      Flow(master, arrival);
+    }
+    Work(std::max(at_, now));
+    Flow(master, at_);
+  }
+
+  void Work(Clock::time_point until) {
+    if (until <= at_) return;
+    plotter_.Drain(std::chrono::duration<double, std::milli>(until - at_).count());
+    at_ = until;
+  }
+
+  void Flow(int master, Clock::time_point when) {
+    const long long xoffs = plotter_.counts.xoffs, xons = plotter_.counts.xons;
+    plotter_.Flow(master);
+    if (plotter_.counts.xoffs != xoffs) {
+      trace_.Note("xoff", plotter_.Held(), when);
+      HoldWhatLatenessLetThrough(master, when);
+    }
+    if (plotter_.counts.xons != xons) {
+      trace_.Note("xon", plotter_.Held(), when);
+      Release(when);
+    }
+  }
+
+  void HoldWhatLatenessLetThrough(int master, Clock::time_point due) {
+    const double late_s = std::chrono::duration<double>(Clock::now() - due).count();
+    latest_xoff_ms_ = std::max(latest_xoff_ms_, late_s * 1000);
+    int pending = 0;
+    if (::ioctl(master, FIONREAD, &pending) != 0) pending = 0;
+    long long behind = 0;
+    for (auto it = wire_.rbegin(); it != wire_.rend() && it->second > due; ++it) ++behind;
+    // The sender cannot see what it wrote in our lateness and stays that far ahead of the
+    // line until the line runs dry, so earlier late XOFFs are owed as well.
+    owed_ = std::min(behind + pending,
+                     owed_ + std::max(0LL, static_cast<long long>(late_s * line_rate_)));
+    long long n = owed_;
+    // Still in the pty: the youngest of all, written before the XOFF left.
+    pty_held_ = static_cast<int>(std::min<long long>(n, pending));
+    written_after_xoff_ = 0;
+    n -= pty_held_;
+    std::deque<char> youngest;
+    for (; n > 0 && !wire_.empty() && wire_.back().second > due; --n) {
+      youngest.push_front(wire_.back().first);
+      wire_.pop_back();
+    }
+    held_.insert(held_.begin(), youngest.begin(), youngest.end());
+    ahead_of_held_ = wire_.size();
+    if (!wire_.empty()) last_arrival_ = wire_.back().second;
+  }
+
+  // At XON the sender goes on with what it held, ahead of anything written since.
+  void Release(Clock::time_point xon) {
+    pty_held_ = 0;
+    const std::size_t ahead = std::min(ahead_of_held_, wire_.size());
+    ahead_of_held_ = 0;
+    if (held_.empty()) return;
+    std::deque<char> later;
+    for (std::size_t i = ahead; i < wire_.size(); ++i) later.push_back(wire_[i].first);
+    wire_.resize(ahead);
+    last_arrival_ = std::max(wire_.empty() ? xon : wire_.back().second, at_);
+    for (const std::deque<char>* q : {&held_, &later})
+      for (char c : *q) {
+        last_arrival_ += byte_time_;
+        wire_.emplace_back(c, last_arrival_);
+      }
+    held_.clear();
+  }
+
+  // Until the next byte reaches the end of the wire, or something comes; at most a
+  // millisecond, so that the pty is seen empty often enough for a fair start time.
+  void Wait(int master) const {
+    auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::milliseconds(1));
+    if (!wire_.empty()) {
+      const auto left = wire_.front().second - Clock::now();
+      wait = std::clamp(std::chrono::duration_cast<std::chrono::nanoseconds>(left),
+                        std::chrono::nanoseconds(0), wait);
+      if (wait.count() == 0) return;
+    }
+    const timespec ts{0, static_cast<long>(wait.count())};
+    pollfd p{master, POLLIN, 0};
+    (void)::ppoll(&p, 1, &ts, nullptr);
+  }
+
+  const double line_rate_;
+  Plotter& plotter_;
+  Trace& trace_;
+  const Clock::duration byte_time_;
+  std::deque<std::pair<char, Clock::time_point>> wire_;  // read, not yet at the wire's end
+  std::deque<char> held_;          // let through by a late XOFF: waits with the sender for the XON
+  int pty_held_ = 0;               // of those, still in the pty
+  std::size_t ahead_of_held_ = 0;  // bytes on the wire older than the held ones
+  long long owed_ = 0;  // bytes in the line beyond the sender's own lead, from late XOFFs
+  long long written_after_xoff_ = 0, most_written_after_xoff_ = 0;  // queued behind held bytes
+  double latest_xoff_ms_ = 0;
+  Clock::time_point seen_empty_, last_arrival_{}, at_;
+};
+
+struct Lateness {
+  double most_ms = 0;                // the latest an XOFF left after the line's time for it
+  long long most_written_after = 0;  // the most the sender wrote behind held bytes
+};
+
+void RunPty(const Options& o, Plotter& plotter, int master, Trace& trace, Lateness& late) {
   auto last = Clock::now();
   auto last_byte = last;
   char buf[4096];
   double line_budget = 0;
+  // The hardware handshake leaves what the plotter has no room for in the kernel, so it
+  // cannot take the pty's bytes at once as the wire does.
+  std::optional<Wire> wire;
+  if (o.line_rate > 0 && o.flow != "rtscts") wire.emplace(o, plotter, trace);
   for (;;) {
     const auto now = Clock::now();
     const double ms = std::chrono::duration<double, std::milli>(now - last).count();
@@ -205,6 +434,10 @@ void RunPty(const Options& o, Plotter& plotter, int master) {
       break;
     if (o.off) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    if (wire) {
+      if (wire->Step(master)) last_byte = Clock::now();
       continue;
     }
     if (o.line_rate > 0) {
@@ -237,6 +470,10 @@ void RunPty(const Options& o, Plotter& plotter, int master) {
   }
   if (o.off) return;
   // The end: everything still in the line reaches the pen.
+  if (wire) {
+    wire->Finish(master);
+    late = {wire->latest_xoff_ms(), wire->most_written_after_xoff()};
+  }
   for (;;) {
     plotter.DrainAll();
     pollfd p{master, POLLIN, 0};
@@ -272,6 +509,7 @@ int main(int argc, char** argv) {
   app.add_option("--idle-ms", o.idle_ms, "end after this long without a byte");
   app.add_option("--png", o.png, "picture of what the pen drew");
   app.add_option("--report", o.report, "JSON report: counts and strokes");
+  app.add_option("--trace", o.trace, "timestamped reads, XOFF, XON and losses (line rate only)");
   app.add_option("--width", o.width, "picture width")->check(CLI::Range(8, 8192));
   app.add_option("--height", o.height, "picture height")->check(CLI::Range(8, 8192));
   app.add_option("--extent-x", o.extent_x, "plotter units across the picture")
@@ -281,6 +519,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   if (o.line_rate <= 0 && o.baud > 0) o.line_rate = o.baud / 10.0;
 
+  Lateness late;
   vplot::Interpreter interp(o.lang == "dmpl" ? vplot::Language::kDmpl : vplot::Language::kHpgl);
   Plotter plotter(o, interp);
   if (!o.input.empty()) {
@@ -307,7 +546,9 @@ int main(int argc, char** argv) {
       std::cerr << "virtual_plotter: no pseudo-terminal\n";
       return 2;
     }
-    RunPty(o, plotter, master);
+    Trace trace(o.trace);
+    TakeTheLead();
+    RunPty(o, plotter, master, trace, late);
     ::close(slave);
     ::close(master);
     if (!o.link.empty()) std::filesystem::remove(o.link);
@@ -325,6 +566,8 @@ int main(int argc, char** argv) {
                            {"xoff", c.xoffs},
                            {"xon", c.xons},
                            {"most_after_xoff", c.most_after_xoff},
+                           {"latest_xoff_ms", late.most_ms},
+                           {"most_written_behind_held", late.most_written_after},
                            {"instructions", interp.instructions()},
                            {"unknown", interp.unknown()},
                            {"ip", interp.ip},
