@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "bender/bender.h"
 #include "convert_fixture.h"
 #include "dxf_io.h"
 #include "plot_preview.h"
 #include "plotter_model.h"
 #include "point_data.h"
 #include "render.h"
+#include "shared/block_file.h"
 
 namespace ds::convert {
 namespace {
@@ -194,6 +196,22 @@ TEST(PlotStatistics, UnknownInstructionsAreCountedAndAStreamOfNothingElseRefused
   EXPECT_THROW(PreviewStream("ZZ1;QQ;", PreviewOptions{}), ConvertError);
   EXPECT_EQ(GuessLanguage(";: EC1 A U 1,1 D 2,2 @"), vplot::Language::kDmpl);
   EXPECT_EQ(GuessLanguage("IN;SP1;PU0,0;"), vplot::Language::kHpgl);
+}
+
+TEST_F(ConvertDir, TheBlocksPlotterProfileGivesTheLanguageAndResolution) {
+  bender::Config c;
+  c.plotter = bender::Plotter::kDmpl;
+  c.plot_texts[6] = "500";
+  WriteBlockFile(dir / "dmpl.blk", bender::NewBlock(c));
+  // Read as HPGL this would be unknown instructions only; as DMPL it is one stroke.
+  Put(dir / "S.PLT", "U0,0 D1000,0 @ ");
+  ConvertOptions o = Options(dir / "S.PLT", dir / "S.SVG");
+  o.block = dir / "dmpl.blk";
+  const ConvertReport r = Convert(o);
+  EXPECT_NE(r.stats.find("pen-down length: 1000 units (5.08 cm)"), std::string::npos) << r.stats;
+  o.block.clear();
+  o.lang = "hpgl";
+  EXPECT_THROW(Convert(o), ConvertError);
 }
 
 // ---- The preview and the virtual plotter's picture agree ----
