@@ -3,6 +3,8 @@
 #include "bender/bender.h"
 #include "editor/main_program.h"
 #include "faire/faire.h"
+#include "help/help.h"
+#include "tracer/tracer.h"
 
 namespace ds {
 
@@ -11,6 +13,8 @@ ProgramRegistry BuiltInPrograms() {
   r.Register("BENDER", bender::RunBender);
   r.Register("MAIN", RunMain);
   r.Register("FAIRE", RunFaire);
+  r.Register("TRACER", RunTracer);
+  r.Register("HELP", RunHelp);
   return r;
 }
 

@@ -15,6 +15,13 @@ bool Editor::Confirm(int row) {
   return io.CONFIRMED == 1;
 }
 
+void Editor::IoDigitize() {
+  if (!Confirm(4)) return;
+  m.screen().Print("", true);
+  PROG = "TRACER";
+  StartProgram();
+}
+
 void Editor::IoRead() {
   if (!b.LAYERNAME.empty()) {
     // A READ without append ends the layered drawing: the user is told before being asked.
@@ -85,7 +92,7 @@ void Editor::MiscEnd() {
   if (!Confirm(10)) return;
   if (b.LAYERSON == 1) {
     // The current layer's file is brought up to date instead of a final drawing.
-    if (b.M > 0 && !b.LAYERNAME.empty()) store.WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
+    UpdateCurrentLayer();
   } else {
     panel.Ask(10, 70, "SAVE DWG?  ", 79);
     if (panel.ANS == "Y") {
