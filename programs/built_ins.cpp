@@ -1,5 +1,6 @@
 #include "built_ins.h"
 
+#include "annotate/annotate.h"
 #include "bender/bender.h"
 #include "editor/main_program.h"
 #include "faire/faire.h"
@@ -13,6 +14,8 @@ ProgramRegistry BuiltInPrograms() {
   r.Register("MAIN", RunMain);
   r.Register("FAIRE", RunFaire);
   r.Register("HELP", RunHelp);
+  r.Register("SCRIBE", RunScribe);
+  r.Register("ARROWS", RunArrows);
   return r;
 }
 
