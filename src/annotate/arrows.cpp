@@ -36,8 +36,8 @@ struct Arrows {
   annotate::DimStyle Style() const {
     annotate::DimStyle d;
     d.head = rt::Val(head);
-    d.head_kind = closed[0] == 'C' || closed[0] == 'c' ? annotate::Head::kClosed
-                                                        : annotate::Head::kOpen;
+    d.head_kind =
+        closed[0] == 'C' || closed[0] == 'c' ? annotate::Head::kClosed : annotate::Head::kOpen;
     d.decimals = static_cast<int>(rt::Val(decimals));
     d.unit = unit;
     d.text.height = rt::Val(height);
@@ -54,7 +54,9 @@ struct Arrows {
 
   // One dimension: false when the user leaves.
   bool OneDimension() {
-    s.panel.LineClear(16, 23, 67);
+    // The last label stays at row 19 until the next pick.
+    s.panel.LineClear(16, 18, 67);
+    s.panel.LineClear(20, 23, 67);
     std::string k = kind;
     for (;;) {
       if (!s.AskValue(16, "H/V/A", k)) return false;

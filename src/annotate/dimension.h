@@ -22,16 +22,16 @@ struct DimStyle {
   double head = 0.1;  // arrowhead length in user units
   Head head_kind = Head::kOpen;
   int decimals = 2;
-  std::string unit;        // appended after a blank when not empty
-  fonts::TextStyle text;   // height and face; angle and alignment are the dimension's own
+  std::string unit;       // appended after a blank when not empty
+  fonts::TextStyle text;  // height and face; angle and alignment are the dimension's own
 };
 
 struct Dimension {
   double distance = 0;
   std::string label;
-  Point foot_a, foot_b;             // the ends of the dimension line
-  std::vector<Polyline> lines;      // extension lines, dimension line, arrowheads
-  std::vector<Polyline> text;       // the label's strokes
+  Point foot_a, foot_b;               // the ends of the dimension line
+  std::vector<Polyline> lines;        // extension lines, dimension line, arrowheads
+  std::vector<Polyline> text;         // the label's strokes
   std::vector<Polyline> All() const;  // lines, then text
 };
 

@@ -20,8 +20,7 @@ int ToPixel(Single v) {
 
 }  // namespace
 
-Appended StrokeRecords(const std::vector<Polyline>& strokes, Single brk, Single pen,
-                       Single type) {
+Appended StrokeRecords(const std::vector<Polyline>& strokes, Single brk, Single pen, Single type) {
   Appended a;
   for (const Polyline& line : strokes) {
     a.x.push_back(brk + pen);
@@ -35,9 +34,7 @@ Appended StrokeRecords(const std::vector<Polyline>& strokes, Single brk, Single 
 }
 
 Session::Session(platform::Machine& machine, SharedBlock& block)
-    : m(machine), b(block), panel(machine, block), pass(panel), mouse(machine.mouse()) {
-  pen = b.PEN >= 1 && b.PEN <= 16 ? std::floor(b.PEN) : 1;
-}
+    : m(machine), b(block), panel(machine, block), pass(panel), mouse(machine.mouse()) {}
 
 int Session::Height() const { return std::clamp(static_cast<int>(b.SCRH), 1, m.screen().height()); }
 
@@ -206,7 +203,7 @@ bool Session::Store(const std::vector<Polyline>& strokes) {
     return false;
   }
   pass.PenInEffect(b.M);
-  const Appended a = StrokeRecords(strokes, b.BRK, pen, pass.SELTYPE);
+  const Appended a = StrokeRecords(strokes, b.BRK, pass.SELPEN, pass.SELTYPE);
   for (std::size_t k = 0; k < a.x.size(); ++k) {
     b.X[first + k] = a.x[k];
     b.Y[first + k] = a.y[k];

@@ -23,8 +23,7 @@ using fonts::Polyline;
 struct Appended {
   std::vector<Single> x, y;
 };
-Appended StrokeRecords(const std::vector<Polyline>& strokes, Single brk, Single pen,
-                       Single type);
+Appended StrokeRecords(const std::vector<Polyline>& strokes, Single brk, Single pen, Single type);
 
 class Session {
  public:
@@ -51,14 +50,12 @@ class Session {
   // the position at rows 12 and 13. Enter or the left button accepts; Escape returns
   // kEscape (or, when `snap` is set, moves `at` to the nearest stored point and goes
   // on); Backspace returns kDropped. The kept drawing is back on the screen at the end.
-  Placed Place(Point& at, const std::function<std::vector<Polyline>(Point)>& preview,
-               bool snap);
+  Placed Place(Point& at, const std::function<std::vector<Polyline>(Point)>& preview, bool snap);
 
-  // The pen the strokes are stored with: the editor's PEN when the program started.
-  Single pen = 1;
-
-  // Appends the strokes with a break before each, or, when they would not fit in MAXPTS,
-  // shows " MAX. LIMIT " and stores nothing (false). The new part is drawn and kept.
+  // Appends the strokes, each after a break with the pen and line type in effect at the
+  // end of the list (the editor's pen selection ends the list with its pen record), or,
+  // when they would not fit in MAXPTS, shows " MAX. LIMIT " and stores nothing (false).
+  // The new part is drawn and kept.
   bool Store(const std::vector<Polyline>& strokes);
 
   // RESUMESEL and NEXTMENU for the editor, then MAIN.
