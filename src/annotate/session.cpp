@@ -119,6 +119,29 @@ Point Session::Nearest(Point p) const {
   return best;
 }
 
+bool Session::FollowMouse(Point& at) {
+  int m1 = 0, m2 = 0, m3 = 0, m4 = 0;
+  if (b.PTRMODE == 1) {
+    // Motion counts, at the editor's user units per count.
+    m1 = 11;
+    mouse.MouseCall(m1, m2, m3, m4);
+    if (m3 == 0 && m4 == 0) return false;
+    if (b.FRAMEW > 0) at.x += m3 * (b.XMAX - b.XMIN) / (b.FRAMEW * 100);
+    if (b.FRAMEH > 0) at.y -= m4 * (b.YMAX - b.YMIN) / (b.FRAMEH * 100);
+    return true;
+  }
+  m1 = 3;
+  mouse.MouseCall(m1, m2, m3, m4);
+  const bool moved = m3 != mouse_x_ || m4 != mouse_y_;
+  // Where the mouse rests when placing begins does not pull the point away.
+  const bool first = mouse_x_ < 0;
+  mouse_x_ = m3;
+  mouse_y_ = m4;
+  if (!moved || first || m3 >= kDrawWidth || m4 >= Height()) return false;
+  at = FromScreen(m3, m4);
+  return true;
+}
+
 Session::Placed Session::Place(Point& at,
                                const std::function<std::vector<Polyline>(Point)>& preview,
                                bool snap) {
@@ -135,26 +158,19 @@ Session::Placed Session::Place(Point& at,
       panel.PrintAt(13, 67, "Y=" + rt::FormatUsing("#######.####", static_cast<Single>(at.y)));
       redraw = false;
     }
-    if (has_mouse_) {
+    if (has_mouse_ && (b.PTRMODE == 1 || b.PTRMODE == 2)) {
+      if (FollowMouse(at)) {
+        redraw = true;
+        continue;
+      }
       int m1 = 3, m2 = 0, m3 = 0, m4 = 0;
       mouse.MouseCall(m1, m2, m3, m4);
-      if ((m3 != mouse_x_ || m4 != mouse_y_) && m3 < kDrawWidth && m4 < Height()) {
-        const bool first = mouse_x_ < 0;
-        mouse_x_ = m3;
-        mouse_y_ = m4;
-        // The mouse where it rests at the start does not pull the point away.
-        if (!first) {
-          at = FromScreen(m3, m4);
-          redraw = true;
-          continue;
-        }
-      }
       if ((m2 & 1) != 0) {
-        do {
+        while ((m2 & 1) != 0) {
+          m.Idle();
           m1 = 3;
           mouse.MouseCall(m1, m2, m3, m4);
-          m.Idle();
-        } while ((m2 & 1) != 0);
+        }
         Restore();
         return Placed::kAccepted;
       }

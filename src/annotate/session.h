@@ -45,8 +45,8 @@ class Session {
   bool AskValue(int row, const std::string& label, std::string& value);
 
   enum class Placed { kAccepted, kEscape, kDropped };
-  // Moves `at` by the cursor keys (STEP a press, Home/End/PgUp/PgDn diagonally) or to the
-  // mouse, drawing `preview(at)` and a small cross over the kept drawing each time, with
+  // Moves `at` by the cursor keys (STEP a press, Home/End/PgUp/PgDn diagonally) or by the
+  // mouse in the editor's pointing modes 1 and 2, drawing `preview(at)` and a small cross over the kept drawing each time, with
   // the position at rows 12 and 13. Enter or the left button accepts; Escape returns
   // kEscape (or, when `snap` is set, moves `at` to the nearest stored point and goes
   // on); Backspace returns kDropped. The kept drawing is back on the screen at the end.
@@ -67,6 +67,9 @@ class Session {
  private:
   void Keep();
   void Restore();
+  // The mouse's move since the last look, in pointing mode 2 its position, in mode 1 its
+  // motion counts: true when `at` moved.
+  bool FollowMouse(Point& at);
   void DrawStrokes(const std::vector<Polyline>& strokes, int attr);
   void DrawMarker(Point p, int attr);
   Point FromScreen(int x, int y) const;

@@ -135,6 +135,22 @@ TEST(Scribe, StrokesCarryTheLineTypeInEffect) {
   ExpectAppended(r.Block("back"), 8, fonts::LayOutText("L", {5, 3.75}, Text(1)), 2, 4);
 }
 
+TEST(Scribe, TheMousePlacesTheTextAndItsButtonAccepts) {
+  const RunResult r = RunMain(Rectangle(6, {{"PTRMODE", 2}}),
+                              kToScribe + Answer("M") + Answer("1") + Answer("") + Answer("") +
+                                  Answer("") + "mouse 100 150 0\nsnap moved\nmouse 100 150 1\n"
+                                  "mouse 100 150 0\nsnap stored\nkey Esc\nsnap back\n");
+  ASSERT_TRUE(r.Has("back")) << r.stderr_text;
+  const json b = r.Block("back");
+  // The screen-to-user conversion of the pixel, in single precision as the program does it.
+  const float scalex = b["SCRW"].get<float>() / 10.0f;
+  const float scaley = b["SCRH"].get<float>() / 7.5f;
+  const fonts::Point at{100 / scalex, (b["SCRH"].get<float>() - 150) / scaley};
+  EXPECT_EQ(r.Block("moved")["M"], 5);
+  ExpectAppended(r.Block("stored"), 6, fonts::LayOutText("M", at, Text(1)), 1, 1);
+  EXPECT_EQ(b["M"], r.Block("stored")["M"]);
+}
+
 struct LeaveCase {
   const char* name;
   std::string keys;  // after the hand-over
