@@ -3,9 +3,13 @@
 // list length. The largest size is 16,000 entries of 2,000 polylines.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "faire/faire.h"
+#include "paired.h"
 #include "shared/shared_block.h"
 #include "support/faire_reference.h"
 
@@ -64,6 +68,92 @@ void BM_StepByStep(benchmark::State& state) {
   Smooth(state,
          [](ds::SharedBlock& b, const ds::ToneFn& t) { ds::faire_reference::SmoothRange(b, t); });
 }
+
+// The floor: the same tangents and Hermite samples for every polyline of the drawing as
+// a plain single loop, written straight into the output list.
+void FloorSmooth(const ds::SharedBlock& start, std::vector<float>& ox, std::vector<float>& oy) {
+  const auto entries = static_cast<std::size_t>(start.M);
+  const int kpts = static_cast<int>(start.KPTS);
+  std::vector<float> ts(static_cast<std::size_t>(kpts) + 1);
+  for (int j = 1; j <= kpts; ++j)
+    ts[static_cast<std::size_t>(j)] = static_cast<float>(j - 1) / static_cast<float>(kpts - 1);
+  std::vector<float> tx(entries + 2), ty(entries + 2);
+  std::size_t out = 1;
+  for (std::size_t first = 1; first <= entries;) {
+    std::size_t last = first;
+    while (last <= entries && start.X[last] < ds::kBrk) ++last;
+    const std::size_t n = last - first;            // points of this polyline
+    const float* px = start.X.data() + first - 1;  // px[1..n]
+    const float* py = start.Y.data() + first - 1;
+    if (n >= 3) {
+      for (std::size_t i = 2; i < n; ++i) {
+        tx[i] = (px[i + 1] - px[i - 1]) * 0.5f;
+        ty[i] = (py[i + 1] - py[i - 1]) * 0.5f;
+      }
+      tx[1] = 2 * (px[2] - px[1]) - tx[2];
+      tx[n] = 2 * (px[n] - px[n - 1]) - tx[n - 1];
+      ty[1] = 2 * (py[2] - py[1]) - ty[2];
+      ty[n] = 2 * (py[n] - py[n - 1]) - ty[n - 1];
+      for (std::size_t i = 1; i < n; ++i) {
+        const float by = (ty[i] - py[i + 1]) + py[i];
+        const float ay = ((2 * (py[i + 1] - py[i])) - ty[i]) - ty[i + 1];
+        const float bx = (tx[i] - px[i + 1]) + px[i];
+        const float ax = ((2 * (px[i + 1] - px[i])) - tx[i]) - tx[i + 1];
+        const int samples = i == n - 1 ? kpts : kpts - 1;
+        for (int j = 1; j <= samples; ++j) {
+          const float t = ts[static_cast<std::size_t>(j)];
+          ox[out] = (px[i] + (px[i + 1] - px[i]) * t) + ((1 - t) * (ax * t + bx)) * t;
+          oy[out] = (py[i] + (py[i + 1] - py[i]) * t) + ((1 - t) * (ay * t + by)) * t;
+          ++out;
+        }
+      }
+    } else {
+      for (std::size_t i = 1; i <= n; ++i, ++out) ox[out] = px[i], oy[out] = py[i];
+    }
+    if (last <= entries) {
+      ox[out] = start.X[last];
+      oy[out] = start.Y[last];
+      ++out;
+    }
+    first = last + 1;
+  }
+}
+
+void BM_SmoothVsFloor(benchmark::State& state) {
+  const ds::SharedBlock start = Drawing(16000);
+  ds::SharedBlock b = start;
+  std::vector<float> ox(b.X.size()), oy(b.Y.size());
+  const ds::ToneFn tone = [](double, double) {};
+  auto setup = [&] {
+    std::copy(start.X.begin(), start.X.end(), b.X.begin());
+    std::copy(start.Y.begin(), start.Y.end(), b.Y.begin());
+    b.M = start.M;
+    b.ISTART = start.ISTART;
+    b.IEND = start.IEND;
+  };
+  auto program = [&] {
+    ds::SmoothRange(b, tone);
+    benchmark::DoNotOptimize(b.X.data());
+  };
+  auto floor = [&] {
+    FloorSmooth(start, ox, oy);
+    benchmark::DoNotOptimize(ox.data());
+  };
+  setup();
+  program();
+  floor();
+  const auto m = static_cast<std::size_t>(b.M);
+  for (std::size_t k = 1; k <= m; ++k) {
+    if (std::bit_cast<std::uint32_t>(b.X[k]) != std::bit_cast<std::uint32_t>(ox[k]) ||
+        std::bit_cast<std::uint32_t>(b.Y[k]) != std::bit_cast<std::uint32_t>(oy[k])) {
+      state.SkipWithError("the floor does not give the program's list");
+      return;
+    }
+  }
+  ds::bench::Paired(state, setup, program, floor);
+  state.counters["points_out"] = static_cast<double>(m);
+}
+BENCHMARK(BM_SmoothVsFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK(BM_SmoothRange)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Complexity(benchmark::oN);
 BENCHMARK(BM_StepByStep)

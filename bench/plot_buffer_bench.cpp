@@ -1,29 +1,98 @@
-// Building the plot buffer: the HPGL commands of a 32,000-point polyline, per point.
+// Building the plot buffer: the HPGL commands of a 32,000-point polyline, per point, and
+// the same lines made by a plain std::to_chars formatter as the floor.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "paired.h"
 #include "panel/plot_buffer.h"
 
 namespace {
 
-void BM_BufferPolyline(benchmark::State& state) {
-  ds::SharedBlock b;
+constexpr int kPoints = 32000;
+constexpr std::size_t kLineLimit = 124;
+
+void Configure(ds::SharedBlock& b) {
   const char* texts[][2] = {{"5", "HPGL"}, {"7", "PU"}, {"8", "PD"},
                             {"9", "SP"},   {"14", ";"}, {"24", ","}};
   for (const auto& t : texts) b.PlotText(std::stoi(t[0])) = t[1];
   b.PLOTBUFMAX = 4000;
-  ds::PlotBuffer buf(b);
-  constexpr int kPoints = 32000;
-  for (auto _ : state) {
-    buf.Clear();
-    buf.SCREENONLY = 0;
-    buf.PlotMoveDraw(0, 0, 0);
-    for (int k = 1; k < kPoints; ++k)
-      buf.PlotMoveDraw(1, static_cast<float>(k % 10000), static_cast<float>((k * 7) % 7620));
-    buf.EndPlotPass();
-    benchmark::DoNotOptimize(b.PLOTBUF.data());
+}
+
+float PointX(int k) { return static_cast<float>(k % 10000); }
+float PointY(int k) { return static_cast<float>((k * 7) % 7620); }
+
+void ProgramPass(ds::PlotBuffer& buf) {
+  buf.Clear();
+  buf.SCREENONLY = 0;
+  buf.PlotMoveDraw(0, 0, 0);
+  for (int k = 1; k < kPoints; ++k) buf.PlotMoveDraw(1, PointX(k), PointY(k));
+  buf.EndPlotPass();
+}
+
+// The same lines for this profile written out plainly: a pen-down run joined by commas
+// while it fits, closed with ";" at a line end.
+void FloorPass(std::vector<std::string>& lines) {
+  for (std::string& l : lines) l.clear();
+  std::size_t n = 0;
+  lines[0] = "PU0,0;\r";
+  bool open = false;
+  char xy[32];
+  for (int k = 1; k < kPoints; ++k) {
+    char* e = std::to_chars(xy, xy + 16, static_cast<int>(PointX(k))).ptr;
+    *e++ = ',';
+    e = std::to_chars(e, xy + 32, static_cast<int>(PointY(k))).ptr;
+    const std::string_view coords(xy, static_cast<std::size_t>(e - xy));
+    std::string* line = &lines[n];
+    if (line->size() + coords.size() + 2 < kLineLimit) {
+      line->append(open ? "," : "PD").append(coords);
+      open = true;
+      continue;
+    }
+    if (open) *line += ';';
+    open = false;
+    const std::size_t size = coords.size() + 4;  // PD ... ;\r
+    if (line->size() + size >= kLineLimit) {
+      line->append(";\r");
+      line = &lines[++n];
+    }
+    line->append("PD").append(coords).append(";\r");
   }
+  // The part's end: the closing texts of this profile are empty.
+  std::string* line = &lines[n];
+  if (open) *line += ';';
+  if (line->size() + 2 >= kLineLimit) {
+    line->append(";\r");
+    line = &lines[++n];
+  }
+  line->append(";\r");
+  if (line->size() + 3 >= kLineLimit) {
+    line->append(";\r");
+    line = &lines[++n];
+  }
+  line->append(";;\r");
+  lines[n + 1] = "^";
+}
+
+void BM_BufferPolyline(benchmark::State& state) {
+  ds::SharedBlock b;
+  Configure(b);
+  ds::PlotBuffer buf(b);
+  std::vector<std::string> floor(4002);
+  ProgramPass(buf);
+  FloorPass(floor);
+  if (floor != b.PLOTBUF) {
+    state.SkipWithError("the floor does not make the program's lines");
+    return;
+  }
+  ds::bench::Paired(
+      state, [&] { ProgramPass(buf); }, [&] { FloorPass(floor); });
+  benchmark::DoNotOptimize(b.PLOTBUF.data());
+  benchmark::DoNotOptimize(floor.data());
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
-BENCHMARK(BM_BufferPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BufferPolyline)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -1,9 +1,14 @@
-// The point searches of the cursor loop over a large drawing, per point examined.
+// The point searches of the cursor loop over a large drawing, per point examined; the
+// nearest-point scan beside a plain single loop with the same rounding as its floor.
 #include <benchmark/benchmark.h>
 
+#include <bit>
+#include <cfenv>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "paired.h"
 #include "panel/video_cursor.h"
 #include "shared/shared_block.h"
 
@@ -29,19 +34,54 @@ struct Drawing {
   }
 };
 
+// The floor: the same window test and squared distance as a plain single loop, cut toward
+// zero by the hardware.
+void FloorScan(const Drawing& d, float& min, int& idx) {
+  const int saved = std::fegetround();
+  std::fesetround(FE_TOWARDZERO);
+  const float x0 = 4.321f, y0 = 3.21f;
+  for (int k = 1; k <= kPoints; ++k) {
+    const float xi = d.x[static_cast<std::size_t>(k)], yi = d.y[static_cast<std::size_t>(k)];
+    const float dx = std::fabs(xi - x0), dy = std::fabs(yi - y0);
+    const float dist = dx * dx + dy * dy;
+    if (0 < xi && xi < 10 && 0 < yi && yi < 8 && dist <= min) {
+      min = dist;
+      idx = k;
+    }
+  }
+  std::fesetround(saved);
+}
+
 void BM_NearestScan(benchmark::State& state) {
   const Drawing d;
-  for (auto _ : state) {
-    float min = kBrk;
-    int idx = 0;
+  float min = kBrk, floor_min = kBrk;
+  int idx = 0, floor_idx = 0;
+  auto program = [&] {
+    min = kBrk;
+    idx = 0;
     int i = 1;
     ds::NearestScan(min, idx, 4.321f, 3.21f, i, kPoints, d.x, d.y, 0, 0, 10, 8);
     benchmark::DoNotOptimize(idx);
     benchmark::DoNotOptimize(min);
+  };
+  auto floor = [&] {
+    floor_min = kBrk;
+    floor_idx = 0;
+    FloorScan(d, floor_min, floor_idx);
+    benchmark::DoNotOptimize(floor_idx);
+    benchmark::DoNotOptimize(floor_min);
+  };
+  program();
+  floor();
+  if (idx != floor_idx ||
+      std::bit_cast<std::uint32_t>(min) != std::bit_cast<std::uint32_t>(floor_min)) {
+    state.SkipWithError("the floor does not find the program's point");
+    return;
   }
+  ds::bench::Paired(state, program, floor);
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
-BENCHMARK(BM_NearestScan);
+BENCHMARK(BM_NearestScan)->UseManualTime();
 
 void BM_ScreenPosSearch(benchmark::State& state) {
   const Drawing d;

@@ -5,6 +5,7 @@
 #include "editor/main_program.h"
 #include "faire/faire.h"
 #include "help/help.h"
+#include "tracer/tracer.h"
 
 namespace ds {
 
@@ -16,6 +17,7 @@ ProgramRegistry BuiltInPrograms() {
   r.Register("HELP", RunHelp);
   r.Register("SCRIBE", RunScribe);
   r.Register("ARROWS", RunArrows);
+  r.Register("TRACER", RunTracer);
   return r;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "faire/faire.h"
@@ -48,6 +49,23 @@ class Pass {
   Pass(SharedBlock& b, const ToneFn& tone)
       : b_(b), tone_(tone), old_m_(At(b.M)), start_(At(b.ISTART)), read_(start_) {
     for (auto* w : {&px_, &py_, &tx_, &ty_}) w->reserve(kWorkPoints + 1);
+    // The produced part never outgrows the range and its growth (Acceptable bounds it),
+    // so it is reserved once instead of growing point by point.
+    const std::size_t most = old_m_ + 1 - start_ +
+                             static_cast<std::size_t>(std::max<Single>(b.IEND - b.ISTART, 0)) *
+                                 static_cast<std::size_t>(b.KPTS - 2);
+    // Left uninitialised: every entry is written before it is read.
+    // One block for both coordinates.
+    out_.reset(new Single[2 * most]);
+    out_x_ = out_.get();
+    out_y_ = out_x_ + most;
+    // The curve parameter of every sample is the same for each interval. Without two
+    // entries in the range no polyline is smoothed, and KPTS is not bounded by MAXPTS.
+    const Single kpts = b.KPTS;
+    t_.push_back(0);
+    if (b.IEND > b.ISTART) {
+      for (Single j = 1; j <= kpts; j += 1) t_.push_back((j - 1) / (kpts - 1));
+    }
   }
 
   void Run() {
@@ -70,13 +88,20 @@ class Pass {
     Single scan_from = istart;
     Single range_end = iend;
     for (;;) {
-      for (Single i = scan_from, last = range_end; i <= last; i += 1) {
-        done += 1;
-        if (ViewX(i) >= b_.BRK) {
-          iend = i - 1;
-          done -= 1;
-          break;
+      // Whole numbers below 2^24 (Acceptable): counted in integers, the same values.
+      if (scan_from <= range_end) {
+        const std::size_t from = At(scan_from), to = At(range_end);
+        std::size_t k = from;
+        const std::size_t tail = read_ + growth_;
+        while (k <= to && k < tail && !(ViewX(k) >= b_.BRK)) ++k;
+        // Behind the produced part the list is the old one, shifted by the growth.
+        if (k >= tail) {
+          const Single brk = b_.BRK;
+          const Single* const x = b_.X.data();
+          while (k <= to && !(x[k - growth_] >= brk)) ++k;
         }
+        done += static_cast<Single>(k - from);
+        if (k <= to) iend = static_cast<Single>(k) - 1;
       }
       if (iend - 1 > istart) {
         const Single new_sep = Smooth();
@@ -99,8 +124,7 @@ class Pass {
 
   // X at an index of the list as it would stand now had every polyline so far moved
   // the tail itself.
-  Single ViewX(Single index) const {
-    const std::size_t i = At(index);
+  Single ViewX(std::size_t i) const {
     if (i >= read_ + growth_) return b_.X[i - growth_];
     if (i >= start_) return out_x_[i - start_];
     return b_.X[i];
@@ -115,10 +139,10 @@ class Pass {
 
     // The entries since the last polyline (short polylines, breaks) keep their values.
     const std::size_t first = At(istart) - growth_;
-    out_x_.insert(out_x_.end(), b_.X.begin() + static_cast<std::ptrdiff_t>(read_),
-                  b_.X.begin() + static_cast<std::ptrdiff_t>(first));
-    out_y_.insert(out_y_.end(), b_.Y.begin() + static_cast<std::ptrdiff_t>(read_),
-                  b_.Y.begin() + static_cast<std::ptrdiff_t>(first));
+    for (std::size_t k = read_; k < first; ++k, ++out_n_) {
+      out_x_[out_n_] = b_.X[k];
+      out_y_[out_n_] = b_.Y[k];
+    }
     read_ = first;
 
     b_.LOOPI = rt::CInt(istart);
@@ -164,21 +188,26 @@ class Pass {
     ty_[1] = 2 * (py_[2] - py_[1]) - ty_[2];
     ty_[ni] = 2 * (py_[ni] - py_[ni - 1]) - ty_[ni - 1];
 
-    const Single kpts = b_.KPTS;
+    if (last_inner < 1) return;
+    // Each interval gives its samples but the last, which is the next one's first; the
+    // final interval gives it too.
+    const auto per_interval = t_.size() - 2;
+    Single* ox = out_x_ + out_n_;
+    Single* oy = out_y_ + out_n_;
+    out_n_ += static_cast<std::size_t>(last_inner) * per_interval + 1;
+    const Single* ts = t_.data();
     for (long i = 1; i <= last_inner; ++i) {
       const Single by = (ty_[i] - py_[i + 1]) + py_[i];
       const Single ay = ((2 * (py_[i + 1] - py_[i])) - ty_[i]) - ty_[i + 1];
       const Single bx = (tx_[i] - px_[i + 1]) + px_[i];
       const Single ax = ((2 * (px_[i + 1] - px_[i])) - tx_[i]) - tx_[i + 1];
-      const bool last_interval = static_cast<Single>(i) == n - 1;
-      for (Single j = 1, j_last = kpts; j <= j_last; j += 1) {
-        const Single t = (j - 1) / (kpts - 1);
-        const Single x = (px_[i] + (px_[i + 1] - px_[i]) * t) + ((1 - t) * (ax * t + bx)) * t;
-        const Single y = (py_[i] + (py_[i + 1] - py_[i]) * t) + ((1 - t) * (ay * t + by)) * t;
-        if (j != kpts || last_interval) {
-          out_x_.push_back(x);
-          out_y_.push_back(y);
-        }
+      const Single x0 = px_[i], dx = px_[i + 1] - px_[i];
+      const Single y0 = py_[i], dy = py_[i + 1] - py_[i];
+      const std::size_t samples = i == last_inner ? per_interval + 1 : per_interval;
+      for (std::size_t j = 1; j <= samples; ++j) {
+        const Single t = ts[j];
+        *ox++ = (x0 + dx * t) + ((1 - t) * (ax * t + bx)) * t;
+        *oy++ = (y0 + dy * t) + ((1 - t) * (ay * t + by)) * t;
       }
     }
   }
@@ -193,18 +222,22 @@ class Pass {
       std::copy_backward(b_.X.begin() + from, b_.X.begin() + to, b_.X.begin() + dest);
       std::copy_backward(b_.Y.begin() + from, b_.Y.begin() + to, b_.Y.begin() + dest);
     }
-    std::copy(out_x_.begin(), out_x_.end(), b_.X.begin() + static_cast<std::ptrdiff_t>(start_));
-    std::copy(out_y_.begin(), out_y_.end(), b_.Y.begin() + static_cast<std::ptrdiff_t>(start_));
+    std::copy_n(out_x_, out_n_, b_.X.begin() + static_cast<std::ptrdiff_t>(start_));
+    std::copy_n(out_y_, out_n_, b_.Y.begin() + static_cast<std::ptrdiff_t>(start_));
   }
 
   SharedBlock& b_;
   const ToneFn& tone_;
   const std::size_t old_m_;
-  const std::size_t start_;  // where the range began: the produced part starts here
-  std::size_t read_;         // old index of the first entry not yet taken into the buffer
-  std::size_t growth_ = 0;   // points added so far
-  std::vector<Single> out_x_, out_y_;
+  const std::size_t start_;        // where the range began: the produced part starts here
+  std::size_t read_;               // old index of the first entry not yet taken into the buffer
+  std::size_t growth_ = 0;         // points added so far
+  std::unique_ptr<Single[]> out_;  // the produced part: x, then y
+  Single* out_x_ = nullptr;
+  Single* out_y_ = nullptr;
+  std::size_t out_n_ = 0;
   std::vector<Single> px_, py_, tx_, ty_;
+  std::vector<Single> t_;  // t_[j] for the samples j = 1..KPTS
 };
 
 }  // namespace

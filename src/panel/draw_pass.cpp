@@ -190,7 +190,13 @@ void DrawingPass::DrawPassFrom() {
 bool DrawingPass::CheckKey() {
   if (NOKEYS == 0) {
     p.m.Poll();
-    KEY = p.m.keyboard().Inkey();
+    // With nothing typed and no trapped key waiting, INKEY$ gives "" and runs nothing.
+    auto& keyboard = p.m.keyboard();
+    if (keyboard.HasKey() || keyboard.EventPending()) {
+      KEY = keyboard.Inkey();
+    } else {
+      KEY.clear();
+    }
   }
   if (KEY == "\x1b") {
     plot.BUFFULL = 0;

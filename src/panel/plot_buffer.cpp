@@ -2,20 +2,40 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 #include "platform/runtime.h"
 
 namespace ds {
 
+void PrepareScreenCommands(SharedBlock& b) {
+  b.PlotText(1) = b.PlotText(plottxt::kPenUp);
+  b.PlotText(2) = b.PlotText(plottxt::kPenDown);
+  b.PlotText(3) = "0";
+  b.PlotText(4) = "1";
+}
+
 namespace {
 
 constexpr std::size_t kLineLimit = 124;
+constexpr std::size_t kSepMax = 16;  // longer coordinate separators take the string path
 
 // The last character of a number's text: the plotter takes pen and type digits this way.
 std::string LastDigit(Single v) {
   const std::string text = rt::NumberText(v);
   return text.substr(text.size() - 1);
+}
+
+// The digits of INT(v). Inside +-(10^7 - 1) that is the integer below or at v, which the
+// conversion finds without a floor; 10^7 and beyond print in the E form.
+[[gnu::always_inline]] inline char* FloorDigitsTo(char* out, Single v) {
+  if (v > -9999999.0f && v < 10000000.0f) {
+    auto whole = static_cast<std::int32_t>(v);
+    if (static_cast<Single>(whole) > v) whole -= 1;
+    return std::to_chars(out, out + rt::kNumberTextMax, whole).ptr;
+  }
+  return rt::DigitsTo(out, rt::Int(v));
 }
 
 }  // namespace
@@ -75,55 +95,99 @@ void PlotBuffer::PlotRecord(Single x, Single y) {
 void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
   if (!plotting()) return;  // the texts would be dropped anyway
   const std::string& prefix = b.PlotText(s == 0 ? plottxt::kPenUp : plottxt::kPenDown);
-  BufferCommand(prefix + rt::Digits(rt::Int(x)) + b.PlotText(plottxt::kCoordSep) +
-                rt::Digits(rt::Int(y)));
+  const std::string& sep = b.PlotText(plottxt::kCoordSep);
+  if (sep.size() > kSepMax) {
+    BufferCommand(prefix + rt::Digits(rt::Int(x)) + sep + rt::Digits(rt::Int(y)));
+    return;
+  }
+  // sep x sep y in one buffer: a continued run takes all of it, a command all but the
+  // first sep.
+  char text[2 * (kSepMax + rt::kNumberTextMax)];
+  char* end = text;
+  // The separator is a character or two: a loop, not a call to copy them.
+  for (const char c : sep) *end++ = c;
+  char* const coords = end;
+  end = FloorDigitsTo(end, x);
+  for (const char c : sep) *end++ = c;
+  char* const y_text = end;
+  end = FloorDigitsTo(end, y);
+  // A draw that opens or continues an HPGL run and fits the line goes straight in: what
+  // BufferCommand would make of it is known without building the command.
+  const std::string& term = b.PlotText(plottxt::kTerm);
+  const auto y_size = static_cast<std::size_t>(end - y_text);
+  if (s == 1 && !prefix.empty() && term.size() <= y_size && hpgl()) {
+    std::string& line = Line();
+    const auto whole = prefix.size() + static_cast<std::size_t>(end - coords);
+    if (line.size() + whole < kLineLimit) {
+      // The terminator is a character or two: compared in place, not by a call.
+      bool cut = !term.empty();
+      for (std::size_t q = 0; cut && q < term.size(); ++q)
+        cut = y_text[y_size - term.size() + q] == term[q];
+      const char* const last = cut ? end - term.size() : end;
+      JOINOK = 1;
+      if (RUNOPEN == 0) {
+        RUNOPEN = 1;
+        line.append(prefix).append(coords, static_cast<std::size_t>(last - coords));
+        return;
+      }
+      if (line.size() + static_cast<std::size_t>(last - text) < kLineLimit) {
+        line.append(text, static_cast<std::size_t>(last - text));
+        return;
+      }
+    }
+  }
+  // One buffer kept for every other move: a drawing pass makes tens of thousands.
+  command_.assign(prefix).append(coords, end);
+  BufferCommand(command_);
 }
 
-std::string& PlotBuffer::Line() {
-  const auto n = static_cast<std::size_t>(b.PLOTBUFN);
-  if (b.PLOTBUF.size() <= n) b.PLOTBUF.resize(n + 1);
-  return b.PLOTBUF[n];
+void PlotBuffer::BufferCommand(std::string_view c) {
+  if (!plotting()) return;
+  const std::string& term = b.PlotText(plottxt::kTerm);
+  // The command as it goes into the buffer: head + body + tail + end.
+  std::string_view head, body = c, tail, end;
+  if (!hpgl()) {
+    head = b.PlotText(plottxt::kCmdPrefix);
+    tail = term;
+  } else {
+    const std::string& pendown = b.PlotText(plottxt::kPenDown);
+    const bool joinable =
+        !pendown.empty() && c.starts_with(pendown) && Line().size() + c.size() < kLineLimit;
+    if (joinable && !term.empty() && c.ends_with(term)) body.remove_suffix(term.size());
+    if (joinable) {
+      if (RUNOPEN == 0) {
+        RUNOPEN = 1;
+      } else {
+        head = b.PlotText(plottxt::kCoordSep);
+        body.remove_prefix(pendown.size());
+      }
+    } else {
+      if (RUNOPEN != 0) Line() += term;
+      RUNOPEN = 0;
+      tail = term;
+      end = "\r";
+    }
+    JOINOK = joinable ? 1 : 0;
+  }
+  const std::size_t size = head.size() + body.size() + tail.size() + end.size();
+  std::string* line = &Line();
+  if (line->size() + size >= kLineLimit) {
+    *line += term;
+    *line += '\r';
+    b.PLOTBUFN += 1;
+    line = &Line();
+    line->clear();
+    if (b.PLOTBUFN >= b.PLOTBUFMAX) BUFFULL = 1;
+    RESUMEIDX = POINTIDX;
+    JOINOK = 0;
+    RUNOPEN = 0;
+  }
+  line->append(head).append(body).append(tail).append(end);
 }
 
 void PlotBuffer::AddLine(std::string text) {
   b.PLOTBUFN += 1;
   Line() = std::move(text);
-}
-
-void PlotBuffer::BufferCommand(std::string c) {
-  if (!plotting()) return;
-  const std::string& term = b.PlotText(plottxt::kTerm);
-  if (!hpgl()) {
-    c = b.PlotText(plottxt::kCmdPrefix) + c + term;
-  } else {
-    const std::string& pendown = b.PlotText(plottxt::kPenDown);
-    const bool joinable =
-        !pendown.empty() && c.starts_with(pendown) && Line().size() + c.size() < kLineLimit;
-    if (joinable && !term.empty() && c.ends_with(term)) c.resize(c.size() - term.size());
-    if (joinable) {
-      if (RUNOPEN == 0) {
-        RUNOPEN = 1;
-      } else {
-        c = b.PlotText(plottxt::kCoordSep) + c.substr(pendown.size());
-      }
-    } else {
-      if (RUNOPEN != 0) Line() += term;
-      RUNOPEN = 0;
-      c += term + "\r";
-    }
-    JOINOK = joinable ? 1 : 0;
-  }
-  std::string& line = Line();
-  if (line.size() + c.size() < kLineLimit) {
-    line += c;
-    return;
-  }
-  line += term + "\r";
-  AddLine(std::move(c));
-  if (b.PLOTBUFN >= b.PLOTBUFMAX) BUFFULL = 1;
-  RESUMEIDX = POINTIDX;
-  JOINOK = 0;
-  RUNOPEN = 0;
 }
 
 void PlotBuffer::EndPlotPass() {

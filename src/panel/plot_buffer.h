@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ inline constexpr int kPlotLang = 5, kPlotRes = 6, kPenUp = 7, kPenDown = 8, kPen
                      kEndA = 15, kPlotInit = 16, kEndB = 17, kPlotModel = 21, kDashSet = 22,
                      kPlotPort = 23, kCoordSep = 24, kCmdPrefix = 44;
 }  // namespace plottxt
+
+// The first four plotter command texts as the drawing routines read them: the pen-up and
+// pen-down texts, "0" and "1".
+void PrepareScreenCommands(SharedBlock& b);
 
 // The screen line-style mask of line type t as a signed 16-bit value (-1 = solid): types
 // up to 1 and above 8 are solid; a type between 1 and 8 that is not whole has mask 0.
@@ -50,7 +55,7 @@ class PlotBuffer {
   // A pen-up (s = 0) or pen-down (s = 1) move to plotter position (x, y).
   void PlotMoveDraw(int s, Single x, Single y);
   // Appends one command to PLOTBUF; nothing while SCREENONLY is 1.
-  void BufferCommand(std::string c);
+  void BufferCommand(std::string_view c);
   // The end of every drawing pass: the part's closing texts.
   void EndPlotPass();
   // Every line up to PLOTBUFMAX blank, PLOTBUFN = 0, no pen-down run open: a stale line 0
@@ -58,11 +63,19 @@ class PlotBuffer {
   void Clear();
 
   bool plotting() const { return SCREENONLY == 0; }
-  bool hpgl() const { return b.PlotText(plottxt::kPlotLang) == "HPGL"; }
+  bool hpgl() const {
+    const std::string& lang = b.PlotText(plottxt::kPlotLang);
+    return lang.size() == 4 && std::memcmp(lang.data(), "HPGL", 4) == 0;
+  }
 
  private:
-  std::string& Line();
+  std::string& Line() {
+    const auto n = static_cast<std::size_t>(b.PLOTBUFN);
+    if (b.PLOTBUF.size() <= n) b.PLOTBUF.resize(n + 1);
+    return b.PLOTBUF[n];
+  }
   void AddLine(std::string text);
+  std::string command_;
 };
 
 }  // namespace ds

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 
@@ -102,8 +103,9 @@ void CrossHair(platform::Screen& screen, int col, int row, int mode) {
   }
 }
 
-void NearestScan(float& min, int& idx, float x0, float y0, int& i, int n, std::span<const float> x,
-                 std::span<const float> y, float xlo, float ylo, float xhi, float yhi) {
+void NearestScanCut(float& min, int& idx, float x0, float y0, int& i, int n,
+                    std::span<const float> x, std::span<const float> y, float xlo, float ylo,
+                    float xhi, float yhi) {
   const int size = static_cast<int>(std::min(x.size(), y.size()));
   // The body runs at least once, but never reads outside the arrays.
   const int last = std::min(n, size - 1);
@@ -125,6 +127,46 @@ void NearestScan(float& min, int& idx, float x0, float y0, int& i, int n, std::s
     }
     ++i;
   } while (i <= last);
+}
+
+void NearestScan(float& min, int& idx, float x0, float y0, int& i, int n, std::span<const float> x,
+                 std::span<const float> y, float xlo, float ylo, float xhi, float yhi) {
+  // With the hardware cutting toward zero, plain single arithmetic is the routine's own:
+  // an overflow stays at the largest single. Only an infinite cursor differs (infinity
+  // minus a value is exact, not an overflow), and it takes the emulated path.
+  if (!std::isfinite(x0) || !std::isfinite(y0)) {
+    NearestScanCut(min, idx, x0, y0, i, n, x, y, xlo, ylo, xhi, yhi);
+    return;
+  }
+  const int size = static_cast<int>(std::min(x.size(), y.size()));
+  const int first = i;
+  const int last = std::min(n, size - 1);
+  const float* px = x.data();
+  const float* py = y.data();
+  float best = min;
+  int at = idx;
+  const int saved = std::fegetround();
+  std::fesetround(FE_TOWARDZERO);
+  auto examine = [&](int k) {
+    const float xi = px[k];
+    const float yi = py[k];
+    const bool inside = xlo < xi && (xi < xhi || (xi == 0 && xhi == 0)) && ylo < yi &&
+                        (yi < yhi || (yi == 0 && yhi == 0));
+    const float dx = std::fabs(xi - x0);
+    const float dy = std::fabs(yi - y0);
+    const float dist = dx * dx + dy * dy;
+    if (inside && dist <= best) {
+      at = k;
+      best = dist;
+    }
+  };
+  // The body runs at least once, but never reads outside the arrays.
+  if (first >= 0 && first < size) examine(first);
+  for (int k = std::max(first + 1, 0); k <= last; ++k) examine(k);
+  std::fesetround(saved);
+  min = best;
+  idx = at;
+  i = std::max(first, last) + 1;
 }
 
 void BreakScanBack(int i, std::span<const float> x, std::span<const float> y, float v, int& found_x,

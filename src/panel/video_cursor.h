@@ -27,6 +27,11 @@ void CrossHair(platform::Screen& screen, int col, int row, int mode);
 // Differences, squares and the sum are single precision cut toward zero.
 void NearestScan(float& min, int& idx, float x0, float y0, int& i, int n, std::span<const float> x,
                  std::span<const float> y, float xlo, float ylo, float xhi, float yhi);
+// The same scan with every cut emulated in double arithmetic, whatever the rounding mode:
+// the path for a cursor at infinity, and the measure the hardware-rounded scan is held to.
+void NearestScanCut(float& min, int& idx, float x0, float y0, int& i, int n,
+                    std::span<const float> x, std::span<const float> y, float xlo, float ylo,
+                    float xhi, float yhi);
 
 // From index i down to 1: the highest index whose x exceeds v goes to found_x, likewise y to
 // found_y; each is searched only while it is 0. Stops once both are found. Index 0 is never

@@ -12,50 +12,58 @@
 namespace ds::rt {
 namespace {
 
-// The float's value rounded to seven significant digits: the digits without trailing
-// zeros and the decimal exponent of the first one.
-struct Decimal {
-  std::string digits;
-  int exponent = 0;
-};
-
-Decimal SevenDigits(Single v) {
-  char buf[32];
-  // %.6e of the float's exact value rounds correctly to seven digits (d.dddddde+XX).
-  std::snprintf(buf, sizeof buf, "%.6e", static_cast<double>(std::fabs(v)));
-  Decimal d;
-  std::string_view text(buf);
-  d.digits.push_back(text[0]);
-  d.digits.append(text.substr(2, 6));
-  d.exponent = std::atoi(buf + 9);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  return d;
-}
-
-std::string Unsigned(Single v) {
-  if (v == 0) return "0";
-  if (std::isnan(v)) return "NAN";
-  if (std::isinf(v)) return "INF";
-  const Decimal d = SevenDigits(v);
-  const int n = static_cast<int>(d.digits.size());
-  const int e = d.exponent;
-  std::string out;
+// The text of |v| into out; returns the end. Whole values below 10^7 (every plotter
+// coordinate) are plain integers; the rest are rounded to seven significant digits by
+// the float's exact value, trailing zeros dropped.
+char* UnsignedTo(char* out, Single v) {
+  const Single a = std::fabs(v);
+  if (a == 0) {
+    *out = '0';
+    return out + 1;
+  }
+  if (!std::isfinite(a)) {
+    const char* word = std::isnan(a) ? "NAN" : "INF";
+    return std::copy_n(word, 3, out);
+  }
+  if (a < 1e7f) {
+    const auto whole = static_cast<std::int32_t>(a);
+    if (static_cast<Single>(whole) == a) return std::to_chars(out, out + kNumberTextMax, whole).ptr;
+  }
+  // d.dddddde+XX: correctly rounded, as printf's %.6e.
+  char sci[32];
+  const char* const sci_end =
+      std::to_chars(sci, sci + sizeof sci, static_cast<double>(a), std::chars_format::scientific, 6)
+          .ptr;
+  char digits[7];
+  digits[0] = sci[0];
+  std::copy_n(sci + 2, 6, digits + 1);
+  int n = 7;
+  while (n > 1 && digits[n - 1] == '0') --n;
+  int e = 0;
+  for (const char* p = sci + 10; p < sci_end; ++p) e = e * 10 + (*p - '0');
+  if (sci[9] == '-') e = -e;
   if (e <= 6 && e - n >= -8) {
     if (e < 0) {
-      out = "." + std::string(static_cast<std::size_t>(-e - 1), '0') + d.digits;
-    } else if (n <= e + 1) {
-      out = d.digits + std::string(static_cast<std::size_t>(e + 1 - n), '0');
-    } else {
-      out = d.digits.substr(0, static_cast<std::size_t>(e + 1)) + "." +
-            d.digits.substr(static_cast<std::size_t>(e + 1));
+      *out++ = '.';
+      out = std::fill_n(out, -e - 1, '0');
+      return std::copy_n(digits, n, out);
     }
-    return out;
+    if (n <= e + 1) return std::fill_n(std::copy_n(digits, n, out), e + 1 - n, '0');
+    out = std::copy_n(digits, e + 1, out);
+    *out++ = '.';
+    return std::copy_n(digits + e + 1, n - e - 1, out);
   }
-  out = d.digits.substr(0, 1);
-  if (n > 1) out += "." + d.digits.substr(1);
-  char exp[16];
-  std::snprintf(exp, sizeof exp, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
-  return out + exp;
+  *out++ = digits[0];
+  if (n > 1) {
+    *out++ = '.';
+    out = std::copy_n(digits + 1, n - 1, out);
+  }
+  const int m = std::abs(e);
+  *out++ = 'E';
+  *out++ = e < 0 ? '-' : '+';
+  *out++ = static_cast<char>('0' + m / 10);
+  *out++ = static_cast<char>('0' + m % 10);
+  return out;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -86,16 +94,33 @@ Single RadixValue(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-std::string NumberText(Single v) { return (std::signbit(v) && v != 0 ? "-" : " ") + Unsigned(v); }
+char* NumberTextTo(char* out, Single v) {
+  *out = std::signbit(v) && v != 0 ? '-' : ' ';
+  return UnsignedTo(out + 1, v);
+}
 
-std::string PrintNumber(Single v) { return NumberText(v) + " "; }
-
-std::string Digits(Single v) {
+char* DigitsOfAnyTo(char* out, Single v) {
   // Only the blank of the sign column goes; a minus sign stays, so a negative value
   // can never turn into a positive one in a plotter command.
-  std::string text = NumberText(v);
-  if (text[0] == ' ') text.erase(0, 1);
-  return text;
+  if (std::signbit(v) && v != 0) *out++ = '-';
+  return UnsignedTo(out, v);
+}
+
+std::string NumberText(Single v) {
+  char buf[kNumberTextMax];
+  return {buf, NumberTextTo(buf, v)};
+}
+
+std::string PrintNumber(Single v) {
+  char buf[kNumberTextMax + 1];
+  char* end = NumberTextTo(buf, v);
+  *end++ = ' ';
+  return {buf, end};
+}
+
+std::string Digits(Single v) {
+  char buf[kNumberTextMax];
+  return {buf, DigitsTo(buf, v)};
 }
 
 std::string FormatUsing(std::string_view picture, Single v) {
@@ -192,15 +217,13 @@ Single Val(std::string_view text) {
   return ToSingle(wide);
 }
 
-Integer CInt(double v) {
+Integer CIntChecked(double v) {
   if (std::isnan(v)) throw RunError(ErrorCode::kOverflow, "CINT of NaN");
   // nearbyint in the default rounding mode rounds halves to even, as the FPU does.
   const double r = std::nearbyint(v);
   if (r < -32768.0 || r > 32767.0) throw RunError(ErrorCode::kOverflow, "CINT");
   return static_cast<Integer>(r);
 }
-
-Single Int(Single v) { return std::floor(v); }
 
 Single Fix(Single v) { return std::trunc(v); }
 

@@ -146,6 +146,7 @@ class Screen {
     if (InView(x, y)) active().pixels[static_cast<std::size_t>(y) * 640 + x] = attr;
   }
   void LineStyled(int x1, int y1, int x2, int y2, std::uint8_t attr, std::uint16_t style, int& bit);
+  void SolidLine(int x1, int y1, int x2, int y2, std::uint8_t attr);
   void DrawChar(int row, int col, std::uint8_t ch);
   void Scroll();
   std::uint8_t TextAttr() const;

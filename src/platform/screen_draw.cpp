@@ -1,6 +1,7 @@
 // Points, styled lines, boxes and elliptic arcs on the active page, clipped to the view.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <numbers>
 
@@ -62,10 +63,46 @@ void Screen::LineStyled(int x1, int y1, int x2, int y2, std::uint8_t attr, std::
   }
 }
 
+void Screen::SolidLine(int x1, int y1, int x2, int y2, std::uint8_t attr) {
+  // The same pixels as LineStyled without its per-pixel tests: both ends lie in the view,
+  // so every pixel between them does. After i major steps the walk has taken
+  // ceil((i * minor - major / 2) / major) minor steps; that count is found by a multiply
+  // with the reciprocal, exact for lines of screen size (i * minor + major < 2^19 and
+  // major < 2^10 keep the product's error below one), so no pixel waits on the last.
+  const int dx = std::abs(x2 - x1);
+  const int dy = std::abs(y2 - y1);
+  const std::ptrdiff_t sx = x2 >= x1 ? 1 : -1;
+  const std::ptrdiff_t sy = y2 >= y1 ? 640 : -640;
+  const bool x_major = dx >= dy;
+  const auto major = static_cast<std::uint32_t>(x_major ? dx : dy);
+  const auto minor = static_cast<std::uint32_t>(x_major ? dy : dx);
+  const std::ptrdiff_t major_step = x_major ? sx : sy;
+  const std::ptrdiff_t minor_step = x_major ? sy : sx;
+  std::uint8_t* const start = active().pixels.data() + static_cast<std::ptrdiff_t>(y1) * 640 + x1;
+  if (major == 0) {
+    *start = attr;
+    return;
+  }
+  const std::uint64_t reciprocal = ((std::uint64_t{1} << 32) + major - 1) / major;
+  std::uint32_t acc = major - major / 2 - 1;
+  std::ptrdiff_t along = 0;
+  for (std::uint32_t i = 0; i <= major; ++i) {
+    const auto carries = static_cast<std::ptrdiff_t>((std::uint64_t{acc} * reciprocal) >> 32);
+    start[along + carries * minor_step] = attr;
+    along += major_step;
+    acc += minor;
+  }
+}
+
 void Screen::Line(int x1, int y1, int x2, int y2, int attr, std::uint16_t style) {
   RequireGraphics();
-  int bit = 15;
-  LineStyled(x1, y1, x2, y2, ClampAttr(attr), style, bit);
+  const std::uint8_t a = ClampAttr(attr);
+  if (style == 0xFFFF && InView(x1, y1) && InView(x2, y2)) {
+    SolidLine(x1, y1, x2, y2, a);
+  } else {
+    int bit = 15;
+    LineStyled(x1, y1, x2, y2, a, style, bit);
+  }
   RestoreAdapter();
   Changed();
 }

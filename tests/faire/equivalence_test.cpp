@@ -10,6 +10,7 @@
 #include "faire/faire.h"
 #include "faire_test_support.h"
 #include "platform/errors.h"
+#include "support/edge_floats.h"
 #include "support/faire_reference.h"
 
 namespace ds::faire_test {
@@ -125,6 +126,31 @@ TEST(Equivalence, RandomDrawingsGiveTheSameListBitForBit) {
   for (int round = 0; round < 600; ++round) {
     SCOPED_TRACE(round);
     CompareOn(gen.Block());
+    if (HasFailure()) break;
+  }
+}
+
+TEST(Equivalence, EdgeValuesAsCoordinatesGiveTheSameListBitForBit) {
+  // Every exponent, subnormals, both zeros, NaN and infinity, the largest singles: the
+  // tangents and samples overflow, underflow and cancel, and every result must agree.
+  const std::vector<float> edges = test::EdgeFloats();
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<std::size_t> pick(0, edges.size() - 1);
+  std::uniform_int_distribution<int> length(3, 9), kpts_of(3, 6);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<Entry> list;
+    for (int p = 0; p < 4; ++p) {
+      for (int k = length(rng); k > 0; --k) {
+        Single x = edges[pick(rng)];
+        if (!(x < kBrk)) x = -x;  // a point, not a break record (NaN stays NaN)
+        list.push_back({x, edges[pick(rng)]});
+      }
+      list.push_back(kPlainBreak);
+    }
+    const int m = static_cast<int>(list.size());
+    const int kpts = kpts_of(rng);
+    CompareOn(MakeBlock(list, 1, m, kpts, (m - 1) * (kpts - 2), 1));
     if (HasFailure()) break;
   }
 }

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 
 #include "platform/errors.h"
 #include "platform/fonts.h"
+#include "support/line_reference.h"
 #include "support/run_error.h"
 
 namespace ds::platform {
@@ -105,6 +107,71 @@ TEST_F(ScreenTest, SolidLineHasOnePixelPerMajorStepAndBothEnds) {
     int hits = 0;
     for (int y = 10; y <= 17; ++y) hits += s.Point(x, y) == 4;
     EXPECT_EQ(hits, 1) << x;
+  }
+}
+
+TEST_F(ScreenTest, LinesMatchThePixelByPixelWalk) {
+  // Solid lines inside the view take a walk without per-pixel tests; lines with a style or
+  // an end outside the view do not. Every pixel of both must be the plain walk's.
+  s.SetMode(9);
+  std::mt19937 gen(350);
+  std::uniform_int_distribution<int> x(-40, 680), y(-40, 390), colour(0, 20), kind(0, 3);
+  for (int round = 0; round < 40; ++round) {
+    line_reference::Plane ref;
+    s.ViewOff();
+    s.Cls();
+    if (round % 4 == 3) {
+      s.View(20, 10, 520, 300);
+      ref.view_x1 = 20, ref.view_y1 = 10, ref.view_x2 = 520, ref.view_y2 = 300;
+    }
+    for (int k = 0; k < 60; ++k) {
+      const int x1 = x(gen), y1 = y(gen);
+      const int k2 = kind(gen);
+      // Long lines, short ones, horizontal and vertical ones.
+      const int x2 = k2 == 1 ? x1 + x(gen) % 5 : k2 == 2 ? x1 : x(gen);
+      const int y2 = k2 == 1 ? y1 - y(gen) % 4 : k2 == 3 ? y1 : y(gen);
+      const std::uint16_t style = k % 3 == 0 ? 0xF0F0 : 0xFFFF;
+      const int c = colour(gen);
+      s.Line(x1, y1, x2, y2, c, style);
+      ref.Line(x1, y1, x2, y2, static_cast<std::uint8_t>(c & 15), style);
+    }
+    for (int py = 0; py < 350; ++py) {
+      for (int px = 0; px < 640; ++px) {
+        ASSERT_EQ(s.Point(px, py), ref.pixels[static_cast<std::size_t>(py) * 640 + px])
+            << "round " << round << " at " << px << "," << py;
+      }
+    }
+  }
+}
+
+TEST_F(ScreenTest, LinesAcrossTheScreenMatchThePixelByPixelWalk) {
+  // Every slope the screen has, from two opposite corners: the longest walks are where
+  // a counted minor step would drift first.
+  s.SetMode(9);
+  struct End {
+    int x, y;
+  };
+  std::vector<End> border;
+  // Every fifth, and the ends of each side.
+  for (int x = 0; x < 640; x += 5) border.push_back({x, 349}), border.push_back({x, 0});
+  for (int y = 0; y < 350; y += 5) border.push_back({639, y}), border.push_back({0, y});
+  border.push_back({639, 0});
+  border.push_back({639, 349});
+  border.push_back({0, 349});
+  for (const End from : {End{0, 0}, End{639, 349}}) {
+    for (const End to : border) {
+      s.Cls();
+      line_reference::Plane ref;
+      s.Line(from.x, from.y, to.x, to.y, 7, 0xFFFF);
+      ref.Line(from.x, from.y, to.x, to.y, 7, 0xFFFF);
+      for (int y = std::min(from.y, to.y); y <= std::max(from.y, to.y); ++y) {
+        for (int x = std::min(from.x, to.x); x <= std::max(from.x, to.x); ++x) {
+          ASSERT_EQ(s.Point(x, y), ref.pixels[static_cast<std::size_t>(y) * 640 + x])
+              << from.x << "," << from.y << " to " << to.x << "," << to.y << " at " << x << ","
+              << y;
+        }
+      }
+    }
   }
 }
 
