@@ -1,5 +1,5 @@
-// The menu entries that hand the drawing to another program: I/O D and L, MISC A, T, H
-// and the restart of C, the ADOP entries, and the prompt for the program diskette.
+// The menu entries that hand the drawing to another program: I/O L, MISC A, T, H and the
+// restart of C, the ADOP entries, and the prompt for the program diskette.
 #include <array>
 
 #include "editor/editor.h"
@@ -43,12 +43,6 @@ void Editor::StartWithDiskPrompt(std::string title, std::string program) {
 void Editor::UpdateCurrentLayer() {
   if (b.M > 0 && !b.LAYERNAME.empty() && b.LAYERSON == 1)
     store.WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
-}
-
-void Editor::IoDigitize() {
-  if (!Confirm(4)) return;
-  PROG = "TRACER";
-  StartProgram();
 }
 
 void Editor::IoLayers() {

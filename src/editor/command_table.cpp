@@ -35,7 +35,6 @@ constexpr std::array kCommands{
     CommandRow{Section::kMisc, 'R', &Editor::MiscRestore},
     CommandRow{Section::kMisc, 'E', &Editor::MiscEnd},
     CommandRow{Section::kIo, 'K', &Editor::IoKeyIn},
-    CommandRow{Section::kIo, 'D', &Editor::IoDigitize},
     CommandRow{Section::kIo, 'X', &Editor::IoLimits},
     CommandRow{Section::kIo, 'L', &Editor::IoLayers},
     CommandRow{Section::kMisc, 'C', &Editor::MiscClear},

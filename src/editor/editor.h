@@ -281,7 +281,6 @@ class Editor {
   // Points 1 to M to LAYERDRIVE + LAYERNAME + ".DAT" when M > 0, a layer is named and
   // LAYERSON is 1.
   void UpdateCurrentLayer();
-  void IoDigitize();  // I/O D: TRACER
   void IoLayers();    // I/O L
   void LayerMenu();   // screen merge, or LAYER to define the layers
   void MiscClear();   // MISC C: the empty drawing, and the restart through BENDER
