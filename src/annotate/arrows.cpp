@@ -17,7 +17,6 @@ struct Arrows {
   explicit Arrows(platform::Machine& m, SharedBlock& b) : s(m, b) {}
   Session s;
   std::string decimals = "2", height, head, kind = "H", closed = "O", unit;
-  fonts::Point at;
 
   bool AskStyle() {
     for (;;) {
@@ -68,21 +67,21 @@ struct Arrows {
     const annotate::DimStyle style = Style();
     auto none = [](fonts::Point) { return std::vector<fonts::Polyline>{}; };
     Say("FIRST POINT");
-    if (s.Place(at, none, true) != Session::Placed::kAccepted) return true;
-    const fonts::Point a = at;
+    if (s.Place(none, true) != Session::Placed::kAccepted) return true;
+    const fonts::Point a = s.at;
     auto from_a = [&](fonts::Point p) { return std::vector<fonts::Polyline>{{a, p}}; };
     Say("SECOND POINT");
-    if (s.Place(at, from_a, true) != Session::Placed::kAccepted) return true;
-    const fonts::Point b = at;
+    if (s.Place(from_a, true) != Session::Placed::kAccepted) return true;
+    const fonts::Point b = s.at;
     auto dimension = [&](fonts::Point p) {
       const auto d = annotate::MakeDimension(a, b, p, dk, style);
       return d ? d->All() : std::vector<fonts::Polyline>{};
     };
     Say("PLACE LINE");
-    const Session::Placed placed = s.Place(at, dimension, false);
+    const Session::Placed placed = s.Place(dimension, false);
     if (placed == Session::Placed::kEscape) return false;
     if (placed != Session::Placed::kAccepted) return true;
-    const auto d = annotate::MakeDimension(a, b, at, dk, style);
+    const auto d = annotate::MakeDimension(a, b, s.at, dk, style);
     s.panel.LineClear(19, 23, 67);
     if (!d) {
       s.panel.AlertTune();
@@ -97,10 +96,7 @@ struct Arrows {
 
 int RunArrows(platform::Machine& m, SharedBlock& b) {
   Arrows w(m, b);
-  const Single frame_h = b.YMAX - b.YMIN;
-  w.height = rt::Digits(frame_h > 0 ? frame_h / 50 : 1);
-  w.head = rt::Digits(frame_h > 0 ? frame_h / 50 : 1);
-  w.at = {b.XCUR, b.YCUR};
+  w.height = w.head = w.s.FrameShare(50);
   w.s.Show("DIMENSION");
   if (w.AskStyle()) {
     while (w.OneDimension()) {

@@ -14,7 +14,6 @@ struct Scribe {
   annotate::Session s;
   // The answers, kept for the next text of the visit.
   std::string height, angle = "0", font = "S", align = "L";
-  fonts::Point at;
 
   fonts::TextStyle Style() const {
     fonts::TextStyle t;
@@ -50,9 +49,9 @@ struct Scribe {
     p.PrintAt(17, 68, "ESC:  EXIT");
     const fonts::TextStyle style = Style();
     auto strokes = [&](fonts::Point a) { return fonts::LayOutText(text, a, style); };
-    const auto placed = s.Place(at, strokes, false);
+    const auto placed = s.Place(strokes, false);
     if (placed == annotate::Session::Placed::kEscape) return false;
-    if (placed == annotate::Session::Placed::kAccepted) s.Store(strokes(at));
+    if (placed == annotate::Session::Placed::kAccepted) s.Store(strokes(s.at));
     return true;
   }
 };
@@ -61,9 +60,7 @@ struct Scribe {
 
 int RunScribe(platform::Machine& m, SharedBlock& b) {
   Scribe w(m, b);
-  const Single frame_h = b.YMAX - b.YMIN;
-  w.height = rt::Digits(frame_h > 0 ? frame_h / 40 : 1);
-  w.at = {b.XCUR, b.YCUR};
+  w.height = w.s.FrameShare(40);
   w.s.Show("   TEXT");
   while (w.OneText()) {
   }

@@ -34,7 +34,17 @@ Appended StrokeRecords(const std::vector<Polyline>& strokes, Single brk, Single 
 }
 
 Session::Session(platform::Machine& machine, SharedBlock& block)
-    : m(machine), b(block), panel(machine, block), pass(panel), mouse(machine.mouse()) {}
+    : m(machine),
+      b(block),
+      panel(machine, block),
+      pass(panel),
+      mouse(machine.mouse()),
+      at{block.XCUR, block.YCUR} {}
+
+std::string Session::FrameShare(Single parts) const {
+  const Single h = b.YMAX - b.YMIN;
+  return rt::Digits(h > 0 ? h / parts : 1);
+}
 
 int Session::Height() const { return std::clamp(static_cast<int>(b.SCRH), 1, m.screen().height()); }
 
@@ -119,7 +129,7 @@ Point Session::Nearest(Point p) const {
   return best;
 }
 
-bool Session::FollowMouse(Point& at) {
+bool Session::FollowMouse() {
   int m1 = 0, m2 = 0, m3 = 0, m4 = 0;
   if (b.PTRMODE == 1) {
     // Motion counts, at the editor's user units per count.
@@ -142,8 +152,7 @@ bool Session::FollowMouse(Point& at) {
   return true;
 }
 
-Session::Placed Session::Place(Point& at,
-                               const std::function<std::vector<Polyline>(Point)>& preview,
+Session::Placed Session::Place(const std::function<std::vector<Polyline>(Point)>& preview,
                                bool snap) {
   platform::Keyboard& kb = m.keyboard();
   const Single step = b.STEP > 0 ? b.STEP : (b.XMAX - b.XMIN) / 100;
@@ -159,7 +168,7 @@ Session::Placed Session::Place(Point& at,
       redraw = false;
     }
     if (has_mouse_ && (b.PTRMODE == 1 || b.PTRMODE == 2)) {
-      if (FollowMouse(at)) {
+      if (FollowMouse()) {
         redraw = true;
         continue;
       }

@@ -27,6 +27,7 @@ Appended StrokeRecords(const std::vector<Polyline>& strokes, Single brk, Single 
 
 class Session {
  public:
+  // The placement point starts at the editor's cursor.
   Session(platform::Machine& machine, SharedBlock& block);
 
   platform::Machine& m;
@@ -34,6 +35,10 @@ class Session {
   Panel panel;
   DrawingPass pass;
   MouseLink mouse;
+  Point at;  // the placement point, kept from one item to the next
+
+  // The frame height over `parts`, as a default answer (1 without limits).
+  std::string FrameShare(Single parts) const;
 
   // The screen set up, the frame and the whole point list drawn, the panel blanked and
   // the title at row 1; the drawing area is kept for the previews.
@@ -46,11 +51,11 @@ class Session {
 
   enum class Placed { kAccepted, kEscape, kDropped };
   // Moves `at` by the cursor keys (STEP a press, Home/End/PgUp/PgDn diagonally) or by the
-  // mouse in the editor's pointing modes 1 and 2, drawing `preview(at)` and a small cross over the kept drawing each time, with
-  // the position at rows 12 and 13. Enter or the left button accepts; Escape returns
-  // kEscape (or, when `snap` is set, moves `at` to the nearest stored point and goes
+  // mouse in the editor's pointing modes 1 and 2, drawing `preview(at)` and a small cross over the
+  // kept drawing each time, with the position at rows 12 and 13. Enter or the left button accepts;
+  // Escape returns kEscape (or, when `snap` is set, moves `at` to the nearest stored point and goes
   // on); Backspace returns kDropped. The kept drawing is back on the screen at the end.
-  Placed Place(Point& at, const std::function<std::vector<Polyline>(Point)>& preview, bool snap);
+  Placed Place(const std::function<std::vector<Polyline>(Point)>& preview, bool snap);
 
   // Appends the strokes, each after a break with the pen and line type in effect at the
   // end of the list (the editor's pen selection ends the list with its pen record), or,
@@ -69,7 +74,7 @@ class Session {
   void Restore();
   // The mouse's move since the last look, in pointing mode 2 its position, in mode 1 its
   // motion counts: true when `at` moved.
-  bool FollowMouse(Point& at);
+  bool FollowMouse();
   void DrawStrokes(const std::vector<Polyline>& strokes, int attr);
   void DrawMarker(Point p, int attr);
   Point FromScreen(int x, int y) const;

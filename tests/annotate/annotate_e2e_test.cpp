@@ -11,6 +11,7 @@
 #include "annotate/dimension.h"
 #include "annotate/session.h"
 #include "fonts/stroke_font.h"
+#include "support/drawing_run.h"
 #include "support/headless_run.h"
 
 namespace ds {
@@ -24,20 +25,10 @@ constexpr float kBrk = 999990;
 
 // A rectangle (1,1)-(9,6) after a break, on a block of `maxpts` points (0: the block's own).
 json Rectangle(double resumesel, json more = json::object(), int maxpts = 0) {
-  std::vector<double> x{kBrk, 1, 9, 9, 1, 1}, y{kBrk, 1, 1, 6, 6, 1};
-  json j = {{"SNDLEN", 1}, {"BRK", kBrk}, {"M", 5}};
-  if (maxpts > 0) {
-    const auto n = static_cast<std::size_t>(maxpts) + 8;
-    x.resize(n, 0);
-    y.resize(n, 0);
-    j["MAXPTS"] = maxpts;
-    j["SX"] = std::vector<int>(n, 0);
-    j["SY"] = std::vector<int>(n, 0);
-  }
-  j["X"] = x;
-  j["Y"] = y;
+  json j = {{"SNDLEN", 1}};
+  if (maxpts > 0) j["MAXPTS"] = maxpts;
   j.update(more);
-  return test::ResumedBlock(resumesel, j);
+  return test::ListBlock(resumesel, {{1, 1}, {9, 1}, {9, 6}, {1, 6}, {1, 1}}, j);
 }
 
 std::string Answer(const std::string& text) {
@@ -136,10 +127,11 @@ TEST(Scribe, StrokesCarryTheLineTypeInEffect) {
 }
 
 TEST(Scribe, TheMousePlacesTheTextAndItsButtonAccepts) {
-  const RunResult r = RunMain(Rectangle(6, {{"PTRMODE", 2}}),
-                              kToScribe + Answer("M") + Answer("1") + Answer("") + Answer("") +
-                                  Answer("") + "mouse 100 150 0\nsnap moved\nmouse 100 150 1\n"
-                                  "mouse 100 150 0\nsnap stored\nkey Esc\nsnap back\n");
+  const RunResult r =
+      RunMain(Rectangle(6, {{"PTRMODE", 2}}),
+              kToScribe + Answer("M") + Answer("1") + Answer("") + Answer("") + Answer("") +
+                  "mouse 100 150 0\nsnap moved\nmouse 100 150 1\n"
+                  "mouse 100 150 0\nsnap stored\nkey Esc\nsnap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   const json b = r.Block("back");
   // The screen-to-user conversion of the pixel, in single precision as the program does it.
@@ -152,30 +144,9 @@ TEST(Scribe, TheMousePlacesTheTextAndItsButtonAccepts) {
 }
 
 struct LeaveCase {
-  const char* name;
+  std::string name;  // "Scribe..." or "Arrows..."
   std::string keys;  // after the hand-over
 };
-
-class ScribeLeaves : public ::testing::TestWithParam<LeaveCase> {};
-
-TEST_P(ScribeLeaves, WithoutChangingTheDrawing) {
-  const RunResult r = RunMain(Rectangle(6), kToScribe + GetParam().keys + "snap back\n");
-  ASSERT_TRUE(r.Has("back")) << r.stderr_text;
-  ExpectUnchanged(r.Block("back"));
-  EXPECT_EQ(r.At("back", 1, 68, 12), "MENU5 (MISC)");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScribeLeaves,
-    ::testing::Values(
-        LeaveCase{"EscapeAtTheText", "type AB\nkey Esc\n"}, LeaveCase{"EmptyText", "key Enter\n"},
-        LeaveCase{"EscapeAtTheHeight", Answer("AB") + "key Esc\n"},
-        LeaveCase{"EscapeAtTheFont", Answer("AB") + Answer("") + Answer("") + "key Esc\n"},
-        LeaveCase{"EscapeWhilePlacing", Answer("AB") + Answer("") + Answer("") + Answer("") +
-                                            Answer("") + "key Up x3\nkey Esc\n"},
-        LeaveCase{"DroppedThenEscape", Answer("AB") + Answer("") + Answer("") + Answer("") +
-                                           Answer("") + "key Backspace\nkey Esc\n"}),
-    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(Scribe, ABadFontIsAskedAgain) {
   const RunResult r =
@@ -255,29 +226,41 @@ TEST(Arrows, DimensionsBetweenSnappedPointsAndComesBackToAdop) {
   EXPECT_EQ(r.Block("back")["M"], r.Block("two")["M"]);
 }
 
-class ArrowsLeave : public ::testing::TestWithParam<LeaveCase> {};
+class Leaves : public ::testing::TestWithParam<LeaveCase> {};
 
-TEST_P(ArrowsLeave, WithoutChangingTheDrawing) {
-  const RunResult r = RunMain(Rectangle(11), kToArrows + GetParam().keys + "snap back\n");
+TEST_P(Leaves, WithoutChangingTheDrawing) {
+  const LeaveCase& c = GetParam();
+  const bool scribe = c.name.rfind("Scribe", 0) == 0;
+  const RunResult r = RunMain(Rectangle(scribe ? 6 : 11),
+                              (scribe ? kToScribe : kToArrows) + c.keys + "snap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   ExpectUnchanged(r.Block("back"));
-  EXPECT_EQ(r.At("back", 1, 68, 12), "MENU6 (ADOP)");
+  EXPECT_EQ(r.At("back", 1, 68, 12), scribe ? "MENU5 (MISC)" : "MENU6 (ADOP)");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ArrowsLeave,
+    Cases, Leaves,
     ::testing::Values(
-        LeaveCase{"EscapeAtTheStyle", "key Esc\n"},
-        LeaveCase{"EscapeAtTheKind", kArrowStyle + "key Esc\n"},
-        LeaveCase{"DroppedAtTheSecondPoint",
+        LeaveCase{"ScribeEscapeAtTheText", "type AB\nkey Esc\n"},
+        LeaveCase{"ScribeEmptyText", "key Enter\n"},
+        LeaveCase{"ScribeEscapeAtTheHeight", Answer("AB") + "key Esc\n"},
+        LeaveCase{"ScribeEscapeAtTheFont", Answer("AB") + Answer("") + Answer("") + "key Esc\n"},
+        LeaveCase{"ScribeEscapeWhilePlacing", Answer("AB") + Answer("") + Answer("") + Answer("") +
+                                                  Answer("") + "key Up x3\nkey Esc\n"},
+        LeaveCase{"ScribeDroppedThenEscape", Answer("AB") + Answer("") + Answer("") + Answer("") +
+                                                 Answer("") + "key Backspace\nkey Esc\n"},
+        LeaveCase{"ArrowsEscapeAtTheStyle", "key Esc\n"},
+        LeaveCase{"ArrowsEscapeAtTheKind", kArrowStyle + "key Esc\n"},
+        LeaveCase{"ArrowsDroppedAtTheSecondPoint",
                   kArrowStyle + Answer("") + "key Esc\nkey Enter\nkey Backspace\nkey Esc\n"},
-        LeaveCase{"EscapeWhilePlacingTheLine",
+        LeaveCase{"ArrowsEscapeWhilePlacingTheLine",
                   kArrowStyle + Answer("A") +
                       "key Esc\nkey Enter\nkey Left x32\nkey Esc\nkey Enter\n"
                       "key Up\nkey Esc\n"},
-        LeaveCase{"NothingToMeasure", kArrowStyle + Answer("V") +
-                                          "key Esc\nkey Enter\nkey Enter\nkey Enter\nkey Esc\n"}),
-    [](const auto& tp) { return std::string(tp.param.name); });
+        LeaveCase{
+            "ArrowsNothingToMeasure",
+            kArrowStyle + Answer("V") + "key Esc\nkey Enter\nkey Enter\nkey Enter\nkey Esc\n"}),
+    [](const auto& tp) { return tp.param.name; });
 
 TEST(Arrows, ADimensionBeyondTheCapacityIsRefused) {
   const RunResult r =
