@@ -156,7 +156,9 @@ Session::Placed Session::Place(const std::function<std::vector<Polyline>(Point)>
                                bool snap) {
   platform::Keyboard& kb = m.keyboard();
   const Single step = b.STEP > 0 ? b.STEP : (b.XMAX - b.XMIN) / 100;
-  const int colour = b.SCRMODE == 2 ? 1 : 14;
+  // Yellow where there are 16 colours, else the brightest attribute.
+  const int attrs = m.screen().attributes();
+  const int colour = attrs >= 16 ? 14 : attrs - 1;
   bool redraw = true;
   for (;;) {
     if (redraw) {
