@@ -21,8 +21,8 @@ constexpr std::size_t kWorkPoints = 1000;
 
 bool IsWhole(Single v) { return std::isfinite(v) && std::floor(v) == v; }
 
-// The fields are whole numbers here; an index is their nearest integer.
-std::size_t At(Single v) { return static_cast<std::size_t>(std::lrint(v)); }
+// The fields are whole numbers here, so an index is the value itself.
+std::size_t At(Single v) { return static_cast<std::size_t>(v); }
 
 void PlayTone(const ToneFn& tone, double freq_hz, double len_ticks) {
   if (len_ticks != 0) tone(freq_hz, len_ticks);
@@ -48,7 +48,7 @@ class Pass {
  public:
   Pass(SharedBlock& b, const ToneFn& tone)
       : b_(b), tone_(tone), old_m_(At(b.M)), start_(At(b.ISTART)), read_(start_) {
-    for (auto* w : {&px_, &py_, &tx_, &ty_}) w->reserve(kWorkPoints + 1);
+    for (auto* w : {&tx_, &ty_}) w->reserve(kWorkPoints + 1);
     // The produced part never outgrows the range and its growth (Acceptable bounds it),
     // so it is reserved once instead of growing point by point.
     const std::size_t most = old_m_ + 1 - start_ +
@@ -95,10 +95,13 @@ class Pass {
         const std::size_t tail = read_ + growth_;
         while (k <= to && k < tail && !(ViewX(k) >= b_.BRK)) ++k;
         // Behind the produced part the list is the old one, shifted by the growth.
-        if (k >= tail) {
+        if (k >= tail && k <= to) {
           const Single brk = b_.BRK;
           const Single* const x = b_.X.data();
-          while (k <= to && !(x[k - growth_] >= brk)) ++k;
+          std::size_t old = k - growth_;
+          const std::size_t old_to = to - growth_;
+          while (old <= old_to && !(x[old] >= brk)) ++old;
+          k = old + growth_;
         }
         done += static_cast<Single>(k - from);
         if (k <= to) iend = static_cast<Single>(k) - 1;
@@ -145,24 +148,32 @@ class Pass {
     }
     read_ = first;
 
-    b_.LOOPI = rt::CInt(istart);
-    const Integer copy_end = rt::CInt(iend);
-    std::size_t n_points = 0;
-    if (b_.LOOPI <= copy_end) {
-      n_points = static_cast<std::size_t>(copy_end - b_.LOOPI + 1);
-      Fit(n_points);
-      std::copy_n(b_.X.begin() + static_cast<std::ptrdiff_t>(first), n_points, px_.begin() + 1);
-      std::copy_n(b_.Y.begin() + static_cast<std::ptrdiff_t>(first), n_points, py_.begin() + 1);
+    const Single new_sep = (iend - istart) * (b_.KPTS - 1) + istart + 1;
+    const Single new_m = b_.M + (new_sep - iend) - 1;
+    // The polyline is read where it stands: nothing is written to the old list before
+    // Flush.
+    const std::size_t n_points = At(iend) - At(istart) + 1;
+    Fit(n_points);
+    px_at_ = b_.X.data() + first - 1;
+    py_at_ = b_.Y.data() + first - 1;
+    constexpr Single kLoopMax = 32766;  // LOOPI holds every index and every index + 1
+    if (istart >= 1 && iend <= kLoopMax && new_sep <= kLoopMax && new_m <= kLoopMax) {
+      // The copy and tail loops end where they always do; no step can overflow.
+      b_.M = new_m;
+      const auto m = static_cast<Integer>(new_m);
+      const auto move_end = static_cast<Integer>(new_sep);
+      b_.LOOPI = m >= move_end ? static_cast<Integer>(move_end - 1) : m;
+    } else {
+      b_.LOOPI = rt::CInt(istart);
+      const Integer copy_end = rt::CInt(iend);
       b_.LOOPI = copy_end;
       b_.LOOPI = rt::AddInt(copy_end, 1);
+      b_.M = new_m;
+      // The tail loop runs from M down to newSep; its moves are made once, in Flush.
+      b_.LOOPI = rt::CInt(b_.M);
+      const Integer move_end = rt::CInt(new_sep);
+      if (b_.LOOPI >= move_end) b_.LOOPI = rt::SubInt(move_end, 1);
     }
-
-    const Single new_sep = (iend - istart) * (b_.KPTS - 1) + istart + 1;
-    b_.M = b_.M + (new_sep - iend) - 1;
-    // The tail loop runs from M down to newSep; its moves are made once, in Flush.
-    b_.LOOPI = rt::CInt(b_.M);
-    const Integer move_end = rt::CInt(new_sep);
-    if (b_.LOOPI >= move_end) b_.LOOPI = rt::SubInt(move_end, 1);
 
     Resample(iend - istart + 1);
     read_ += n_points;
@@ -171,22 +182,26 @@ class Pass {
   }
 
   void Fit(std::size_t n_points) {
-    if (px_.size() > n_points) return;
-    for (auto* w : {&px_, &py_, &tx_, &ty_}) w->resize(std::max(n_points, kWorkPoints) + 1);
+    if (tx_.size() > n_points) return;
+    for (auto* w : {&tx_, &ty_}) w->resize(std::max(n_points, kWorkPoints) + 1);
   }
 
   // Tangents and the Hermite samples, appended to the produced part.
   void Resample(Single n) {
-    const long last_inner = std::lrint(n - 1);
+    const Single* const px = px_at_;
+    const Single* const py = py_at_;
+    Single* const tx = tx_.data();
+    Single* const ty = ty_.data();
+    const auto last_inner = static_cast<long>(n - 1);
     for (long i = 2; i <= last_inner; ++i) {
-      tx_[i] = (px_[i + 1] - px_[i - 1]) * 0.5f;
-      ty_[i] = (py_[i + 1] - py_[i - 1]) * 0.5f;
+      tx[i] = (px[i + 1] - px[i - 1]) * 0.5f;
+      ty[i] = (py[i + 1] - py[i - 1]) * 0.5f;
     }
-    const long ni = std::lrint(n);
-    tx_[1] = 2 * (px_[2] - px_[1]) - tx_[2];
-    tx_[ni] = 2 * (px_[ni] - px_[ni - 1]) - tx_[ni - 1];
-    ty_[1] = 2 * (py_[2] - py_[1]) - ty_[2];
-    ty_[ni] = 2 * (py_[ni] - py_[ni - 1]) - ty_[ni - 1];
+    const auto ni = static_cast<long>(n);
+    tx[1] = 2 * (px[2] - px[1]) - tx[2];
+    tx[ni] = 2 * (px[ni] - px[ni - 1]) - tx[ni - 1];
+    ty[1] = 2 * (py[2] - py[1]) - ty[2];
+    ty[ni] = 2 * (py[ni] - py[ni - 1]) - ty[ni - 1];
 
     if (last_inner < 1) return;
     // Each interval gives its samples but the last, which is the next one's first; the
@@ -197,12 +212,12 @@ class Pass {
     out_n_ += static_cast<std::size_t>(last_inner) * per_interval + 1;
     const Single* ts = t_.data();
     for (long i = 1; i <= last_inner; ++i) {
-      const Single by = (ty_[i] - py_[i + 1]) + py_[i];
-      const Single ay = ((2 * (py_[i + 1] - py_[i])) - ty_[i]) - ty_[i + 1];
-      const Single bx = (tx_[i] - px_[i + 1]) + px_[i];
-      const Single ax = ((2 * (px_[i + 1] - px_[i])) - tx_[i]) - tx_[i + 1];
-      const Single x0 = px_[i], dx = px_[i + 1] - px_[i];
-      const Single y0 = py_[i], dy = py_[i + 1] - py_[i];
+      const Single by = (ty[i] - py[i + 1]) + py[i];
+      const Single ay = ((2 * (py[i + 1] - py[i])) - ty[i]) - ty[i + 1];
+      const Single bx = (tx[i] - px[i + 1]) + px[i];
+      const Single ax = ((2 * (px[i + 1] - px[i])) - tx[i]) - tx[i + 1];
+      const Single x0 = px[i], dx = px[i + 1] - px[i];
+      const Single y0 = py[i], dy = py[i + 1] - py[i];
       const std::size_t samples = i == last_inner ? per_interval + 1 : per_interval;
       for (std::size_t j = 1; j <= samples; ++j) {
         const Single t = ts[j];
@@ -236,7 +251,9 @@ class Pass {
   Single* out_x_ = nullptr;
   Single* out_y_ = nullptr;
   std::size_t out_n_ = 0;
-  std::vector<Single> px_, py_, tx_, ty_;
+  const Single* px_at_ = nullptr;  // the polyline's points, from [1]
+  const Single* py_at_ = nullptr;
+  std::vector<Single> tx_, ty_;
   std::vector<Single> t_;  // t_[j] for the samples j = 1..KPTS
 };
 
