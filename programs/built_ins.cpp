@@ -3,6 +3,9 @@
 #include "bender/bender.h"
 #include "editor/main_program.h"
 #include "faire/faire.h"
+#include "figures/area.h"
+#include "figures/stipple.h"
+#include "figures/tally.h"
 #include "help/help.h"
 
 namespace ds {
@@ -13,6 +16,9 @@ ProgramRegistry BuiltInPrograms() {
   r.Register("MAIN", RunMain);
   r.Register("FAIRE", RunFaire);
   r.Register("HELP", RunHelp);
+  r.Register("STIPPLE", RunStipple);
+  r.Register("AREA", RunArea);
+  r.Register("TALLY", RunTally);
   return r;
 }
 
