@@ -105,9 +105,10 @@ class Stipple {
   // The closed polyline through a point the user names; the current point by default.
   bool PickOutline() {
     for (;;) {
-      p_.LineClear(3, 6, 67);
+      p_.LineClear(3, 3, 67);
       const auto a = figures::AskOrEscape(p_, 3, 67, "PT NO.=", 74);
       if (!a) return false;
+      p_.LineClear(5, 6, 67);
       const int k = a->empty() ? static_cast<int>(b_.IU) : static_cast<int>(p_.ANSVAL);
       Polyline pl = figures::PolylineAt(b_, k);
       if (pl.from == 0) {
@@ -126,7 +127,9 @@ class Stipple {
 
   // Spacing, angle, crossing and pen; an empty answer keeps the value before.
   bool AskRequest() {
-    p_.LineClear(7, 23, 67);
+    // The line count of the last try stays at row 12 while the questions are asked again.
+    p_.LineClear(7, 11, 67);
+    p_.LineClear(13, 23, 67);
     for (;;) {
       const auto s = figures::AskOrEscape(p_, 7, 67, "SPACE=", 73);
       if (!s) return false;

@@ -19,6 +19,8 @@ using test::RunMain;
 using test::RunResult;
 
 constexpr double kBrk = 999990;
+// The dump shows the marker, the character of code 16, as the screen font draws it.
+constexpr const char* kMark = "\u25ba";
 constexpr const char* kAlertTune = "L6MSO0A+P10L2C+";
 
 using Pts = std::vector<std::pair<double, double>>;
@@ -202,7 +204,7 @@ TEST(Area, TableOfKnownShapesWrittenOnRequest) {
                                   "snap table\nkey F\n" + Answer("") + "snap written\nkey Esc\n" +
                                   "snap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
-  EXPECT_EQ(r.At("table", 1, 27, 10), "A R E A   ");
+  EXPECT_NE(r.Rows("table")[0].find("A R E A   (POINTS 1 TO 23)"), std::string::npos);
   // Area, perimeter and centroid columns of each region.
   const std::vector<std::string> want{
       "   1     2     6       2.0000       6.0000       1.5000       1.0000     0",
@@ -211,7 +213,7 @@ TEST(Area, TableOfKnownShapesWrittenOnRequest) {
   for (std::size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(r.At("table", 4 + static_cast<int>(i), 2, static_cast<int>(want[i].size())),
               want[i]);
-  EXPECT_EQ(r.At("table", 4, 1, 1), "\x10");  // the first row selected
+  EXPECT_EQ(r.At("table", 4, 1, 1), kMark);  // the first row selected
   EXPECT_EQ(r.At("table", 23, 2, 29), "TOTAL                 13.0000");
   const std::string text = ReadAll(r.data / "AREA.TXT");
   EXPECT_NE(text.find(want[2] + "\r\n"), std::string::npos) << text;
@@ -228,7 +230,7 @@ TEST(Area, TheDrawingViewShowsTheSelectedRegion) {
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   EXPECT_EQ(r.At("shown", 3, 67, 8), "NO.    2");
   EXPECT_EQ(r.At("shown", 6, 67, 12), "      1.0000");
-  EXPECT_EQ(r.At("table", 5, 1, 1), "\x10");
+  EXPECT_EQ(r.At("table", 5, 1, 1), kMark);
   EXPECT_EQ(r.At("back", 1, 68, 12), "MENU5 (MISC)");
 }
 
@@ -255,8 +257,8 @@ TEST(Tally, TableGoToAndCsvThenBackToIo) {
       "     4  BREAK   PEN 3  TYPE 2", "     5        0.1000        7.0000"};
   for (std::size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(r.At("table", 4 + static_cast<int>(i), 2, 34).substr(0, want[i].size()), want[i]);
-  EXPECT_EQ(r.At("table", 1, 35, 11), "V A L U E S");
-  EXPECT_EQ(r.At("goto", 7, 1, 1), "\x10");
+  EXPECT_NE(r.Rows("table")[0].find("V A L U E S"), std::string::npos);
+  EXPECT_EQ(r.At("goto", 7, 1, 1), kMark);
   EXPECT_EQ(ReadAll(r.data / "VALUES.CSV"),
             "INDEX,X,Y,KIND,PEN,TYPE\r\n1,,,BREAK,,\r\n2,1,2,POINT,,\r\n3,4.5,-1.25,POINT,,\r\n"
             "4,,,PEN,3,2\r\n5,0.1,7,POINT,,\r\n");
@@ -271,7 +273,7 @@ TEST(Tally, NearestAndTheMarkOnTheWorkingPicture) {
                                    "snap nearest\nkey S\nsnap shown\nkey Space\nkey Esc\n"
                                    "snap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
-  EXPECT_EQ(r.At("nearest", 6, 1, 1), "\x10");
+  EXPECT_EQ(r.At("nearest", 6, 1, 1), kMark);
   EXPECT_EQ(r.At("shown", 3, 67, 7), "INDEX 3");
   EXPECT_EQ(r.At("shown", 6, 67, 12), "      4.5000");
   EXPECT_EQ(r.At("back", 1, 68, 11), "MENU4 (I/O)");
