@@ -132,6 +132,7 @@ int RunArea(platform::Machine& m, SharedBlock& b) {
         WriteTable(m, b, table, name->empty() ? "AREA.TXT" : *name);
       } catch (const RunError&) {
         // A name the drive refuses: the file is not written; the table stays.
+        m.files().CloseAll();
         p.AlertTune();
         continue;
       }

@@ -123,6 +123,9 @@ TEST(Stipple, HatchesThePickedSquareAndComesBackToMisc) {
   EXPECT_EQ(b["LASTSTART"], 7);
   EXPECT_EQ(b["LASTEND"], 18);
   EXPECT_EQ(b["RESUMESEL"], 6);
+  // What the editor handed over with it.
+  EXPECT_TRUE(std::filesystem::exists(r.data / "SCRATCH.DAT"));
+  EXPECT_TRUE(std::filesystem::exists(r.data / "SCRATCH.PIC"));
 }
 
 TEST(Stipple, AHoleInTheRememberedRangeIsLeftOpen) {
@@ -274,6 +277,7 @@ TEST(Tally, NearestAndTheMarkOnTheWorkingPicture) {
                                    "snap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   EXPECT_EQ(r.At("nearest", 6, 1, 1), kMark);
+  EXPECT_TRUE(std::filesystem::exists(r.data / "SCRATCH.PIC"));  // the picture shown
   EXPECT_EQ(r.At("shown", 3, 67, 7), "INDEX 3");
   EXPECT_EQ(r.At("shown", 6, 67, 12), "      4.5000");
   EXPECT_EQ(r.At("back", 1, 68, 11), "MENU4 (I/O)");
