@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/bounded_run.h"
 #include "support/headless_run.h"
 
 namespace ds {
@@ -195,6 +197,36 @@ TEST(Stipple, EscapeChangesNothing) {
     for (const char* f : {"M", "X", "Y", "LASTSTART", "LASTEND", "IU", "PEN"})
       EXPECT_EQ(before[f], after[f]) << f;
   }
+}
+
+TEST(Stipple, AHatchedDrawingPlotsToAFileThatHp2xxReads) {
+  // Hatch, then I/O W: the drawing, then the plotter command file "HATCHED.PLT".
+  const RunResult r = RunMain(Drawing(6, {Square(1, 1, 4)}),
+                              kHatch + Answer("2") + Request("0.5", "30", "Y", "2") + Answer("") +
+                                  "key F4\nkey W\n" + Answer("Y") + "key x\n" + Answer("HATCHED") +
+                                  Answer("Y") + Answer("Y") + Answer("HATCHED") +
+                                  "snap plotted\n" + Answer("N") + "snap back\n");
+  ASSERT_TRUE(r.Has("back")) << r.stderr_text;
+  const std::filesystem::path plt = r.data / "HATCHED.PLT";
+  ASSERT_TRUE(std::filesystem::exists(plt));
+  const std::string text = ReadAll(plt);
+  // The pen of the hatch lines is selected and each line is a move and a draw.
+  EXPECT_NE(text.find("SP2"), std::string::npos) << text;
+  const std::filesystem::path log = r.dir / "hp2xx.log", eps = r.dir / "hatched.eps";
+  const test::BoundedResult h = test::RunBounded(
+      "hp2xx -m eps -f '" + eps.string() + "' '" + plt.string() + "' > '" + log.string() +
+          "' 2>&1",
+      30);
+  const std::string out = ReadAll(log);
+  ASSERT_EQ(h.exit_code, 0) << out;
+  const std::regex counted(R"((ignored|Unexpected event\(s\)):\s*(\d+))");
+  int counts = 0;
+  for (std::sregex_iterator it(out.begin(), out.end(), counted), end; it != end; ++it) {
+    ++counts;
+    EXPECT_EQ((*it)[2].str(), "0") << (*it)[0].str() << "\n" << out;
+  }
+  EXPECT_GT(counts, 0) << out;
+  EXPECT_GT(std::filesystem::file_size(eps), 0u);
 }
 
 // ---- AREA ----
