@@ -74,8 +74,8 @@ figures::Table AreaTable(const AreaReport& r) {
   int n = 0;
   for (const auto& g : r.regions) {
     const auto& pl = r.lines[g.outer];
-    t.rows.push_back(Whole(++n, 4) + Whole(pl.from, 6) + Whole(pl.to, 6) + " " + Num(g.area) +
-                     " " + Num(g.perimeter) + " " + Num(g.cx) + " " + Num(g.cy) +
+    t.rows.push_back(Whole(++n, 4) + Whole(pl.from, 6) + Whole(pl.to, 6) + " " + Num(g.area) + " " +
+                     Num(g.perimeter) + " " + Num(g.cx) + " " + Num(g.cy) +
                      Whole(static_cast<int>(g.holes.size()), 6));
   }
   t.foot = r.regions.empty() ? "NO CLOSED POLYLINES"

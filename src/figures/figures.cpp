@@ -1,9 +1,8 @@
 #include "figures/figures.h"
 
-#include <polyclipping/clipper.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <polyclipping/clipper.hpp>
 
 namespace ds::figures {
 namespace {
@@ -72,8 +71,7 @@ bool Inside(const Pt& p, const std::vector<Pt>& ring) {
   for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
     const Pt& a = ring[i];
     const Pt& b = ring[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-      in = !in;
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
   }
   return in;
 }
@@ -175,9 +173,8 @@ std::vector<Segment> HatchLines(const std::vector<std::vector<Pt>>& rings, doubl
     if (!(xb > xa)) continue;
     pieces.push_back({std::round(a.y / spacing - 0.5), xa, xb});
   }
-  std::sort(pieces.begin(), pieces.end(), [](const Piece& u, const Piece& v) {
-    return u.k != v.k ? u.k < v.k : u.xa < v.xa;
-  });
+  std::sort(pieces.begin(), pieces.end(),
+            [](const Piece& u, const Piece& v) { return u.k != v.k ? u.k < v.k : u.xa < v.xa; });
   const double a = angle_deg * 0.01745329251994329577;
   const double cs = std::cos(a), sn = std::sin(a);
   std::vector<Segment> out;

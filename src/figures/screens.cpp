@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "panel/frame_grid.h"
-#include "platform/runtime.h"
 #include "platform/programs.h"
+#include "platform/runtime.h"
 
 namespace ds::figures {
 
@@ -58,7 +58,8 @@ void ShowTablePage(Panel& p, const Table& t, int current) {
   p.PrintAt(1, title_col, t.title);
   p.PrintAt(3, 2, t.header);
   const int first = PageStart(current);
-  const int pages = std::max(1, (static_cast<int>(t.rows.size()) + Table::kRows - 1) / Table::kRows);
+  const int pages =
+      std::max(1, (static_cast<int>(t.rows.size()) + Table::kRows - 1) / Table::kRows);
   for (int r = 0; r < Table::kRows; ++r) {
     const int k = first + r;
     if (k >= static_cast<int>(t.rows.size())) break;
@@ -72,9 +73,7 @@ void ShowTablePage(Panel& p, const Table& t, int current) {
   p.PrintAt(25, 2, t.keys.substr(0, 78));
 }
 
-std::string ExtendedKey(int scan) {
-  return std::string(1, '\0') + static_cast<char>(scan);
-}
+std::string ExtendedKey(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
 void BackToMain(Panel& p, Single resumesel) {
   p.b.RESUMESEL = resumesel;

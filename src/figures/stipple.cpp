@@ -19,8 +19,8 @@ std::vector<Polyline> RangeOutlines(const SharedBlock& b, int& open) {
   std::vector<Polyline> out;
   open = 0;
   if (b.LASTSTART < 1 || b.LASTEND < b.LASTSTART || b.LASTEND > b.M) return out;
-  for (Polyline& pl : figures::PolylinesOf(b, static_cast<int>(b.LASTSTART),
-                                           static_cast<int>(b.LASTEND))) {
+  for (Polyline& pl :
+       figures::PolylinesOf(b, static_cast<int>(b.LASTSTART), static_cast<int>(b.LASTEND))) {
     if (pl.closed)
       out.push_back(std::move(pl));
     else
@@ -49,8 +49,8 @@ class Stipple {
       for (const Polyline& pl : outlines_) rings.push_back(pl.pts);
       // A spacing so fine that the lines across the outlines' extent outnumber the whole
       // point list is refused before any clipping work.
-      const double raw = figures::RawLineCount(rings, req_.spacing, req_.angle) *
-                         (req_.crossed ? 2 : 1);
+      const double raw =
+          figures::RawLineCount(rings, req_.spacing, req_.angle) * (req_.crossed ? 2 : 1);
       if (raw > b_.MAXPTS) {
         p_.MaxLimit();
         continue;

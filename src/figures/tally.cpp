@@ -93,9 +93,10 @@ std::vector<std::string> TallyCsv(const SharedBlock& b) {
       continue;
     }
     const auto [pen, type] = PenOf(b, i);
-    out.push_back(n + ",,," + ((pen != 0 || type != 0) ? "PEN," + std::to_string(pen) + "," +
-                                                              std::to_string(type)
-                                                        : std::string("BREAK,,")));
+    out.push_back(n + ",,," +
+                  ((pen != 0 || type != 0)
+                       ? "PEN," + std::to_string(pen) + "," + std::to_string(type)
+                       : std::string("BREAK,,")));
   }
   return out;
 }

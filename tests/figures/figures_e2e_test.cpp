@@ -135,8 +135,8 @@ TEST(Stipple, AHoleInTheRememberedRangeIsLeftOpen) {
   const json block = Drawing(6, {Square(1, 1, 6), Square(3, 3, 2)}, {{"LASTSTART", 1}});
   json more = block;
   more["LASTEND"] = block["M"];
-  const RunResult r =
-      RunMain(more, kHatch + "snap ask\n" + Request("1", "0", "", "1") + Answer("") + "snap back\n");
+  const RunResult r = RunMain(
+      more, kHatch + "snap ask\n" + Request("1", "0", "", "1") + Answer("") + "snap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   EXPECT_EQ(r.At("ask", 4, 67, 10), "OUTLINES=2");
   EXPECT_EQ(r.At("ask", 7, 67, 6), "SPACE=");
@@ -152,9 +152,9 @@ TEST(Stipple, AHoleInTheRememberedRangeIsLeftOpen) {
 }
 
 TEST(Stipple, CrossedHatchingAddsTheLinesAtRightAngles) {
-  const RunResult r = RunMain(Drawing(6, {Square(1, 1, 2)}),
-                              kHatch + Answer("2") + Request("1", "0", "Y", "1") + Answer("") +
-                                  "snap back\n");
+  const RunResult r =
+      RunMain(Drawing(6, {Square(1, 1, 2)}),
+              kHatch + Answer("2") + Request("1", "0", "Y", "1") + Answer("") + "snap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   ExpectHatch(r.Block("back"), 7, 1,
               {{1, 1.5, 3, 1.5}, {1, 2.5, 3, 2.5}, {2.5, 1, 2.5, 3}, {1.5, 1, 1.5, 3}});
@@ -174,9 +174,9 @@ TEST(Stipple, AnOpenPolylineIsRefused) {
 
 TEST(Stipple, LinesBeyondTheCapacityAreRefusedBeforeAnyIsAdded) {
   // 6 entries of 20: four lines need 12 more and fit, eight need 24 and do not.
-  const RunResult r = RunMain(Drawing(6, {Square(1, 1, 4)}, json::object(), 20),
-                              kHatch + Answer("2") + Request("0.5", "0", "", "1") +
-                                  "snap refused\nkey Esc\nsnap back\n");
+  const RunResult r = RunMain(
+      Drawing(6, {Square(1, 1, 4)}, json::object(), 20),
+      kHatch + Answer("2") + Request("0.5", "0", "", "1") + "snap refused\nkey Esc\nsnap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   EXPECT_EQ(r.At("refused", 12, 67, 7), "LINES=8");
   EXPECT_EQ(Heard(r, "refused", kAlertTune), 1);
@@ -201,11 +201,11 @@ TEST(Stipple, EscapeChangesNothing) {
 
 TEST(Stipple, AHatchedDrawingPlotsToAFileThatHp2xxReads) {
   // Hatch, then I/O W: the drawing, then the plotter command file "HATCHED.PLT".
-  const RunResult r = RunMain(Drawing(6, {Square(1, 1, 4)}),
-                              kHatch + Answer("2") + Request("0.5", "30", "Y", "2") + Answer("") +
-                                  "key F4\nkey W\n" + Answer("Y") + "key x\n" + Answer("HATCHED") +
-                                  Answer("Y") + Answer("Y") + Answer("HATCHED") +
-                                  "snap plotted\n" + Answer("N") + "snap back\n");
+  const RunResult r =
+      RunMain(Drawing(6, {Square(1, 1, 4)}),
+              kHatch + Answer("2") + Request("0.5", "30", "Y", "2") + Answer("") +
+                  "key F4\nkey W\n" + Answer("Y") + "key x\n" + Answer("HATCHED") + Answer("Y") +
+                  Answer("Y") + Answer("HATCHED") + "snap plotted\n" + Answer("N") + "snap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   const std::filesystem::path plt = r.data / "HATCHED.PLT";
   ASSERT_TRUE(std::filesystem::exists(plt));
@@ -214,8 +214,7 @@ TEST(Stipple, AHatchedDrawingPlotsToAFileThatHp2xxReads) {
   EXPECT_NE(text.find("SP2"), std::string::npos) << text;
   const std::filesystem::path log = r.dir / "hp2xx.log", eps = r.dir / "hatched.eps";
   const test::BoundedResult h = test::RunBounded(
-      "hp2xx -m eps -f '" + eps.string() + "' '" + plt.string() + "' > '" + log.string() +
-          "' 2>&1",
+      "hp2xx -m eps -f '" + eps.string() + "' '" + plt.string() + "' > '" + log.string() + "' 2>&1",
       30);
   const std::string out = ReadAll(log);
   ASSERT_EQ(h.exit_code, 0) << out;
@@ -235,9 +234,8 @@ TEST(Area, TableOfKnownShapesWrittenOnRequest) {
   const Pts rect{{0.5, 0.5}, {2.5, 0.5}, {2.5, 1.5}, {0.5, 1.5}, {0.5, 0.5}};
   const Pts tri{{3, 0.5}, {6, 0.5}, {3, 2.5}, {3, 0.5}};
   const RunResult r = RunMain(Drawing(6, {rect, tri, Square(6, 3, 3), Square(7, 4, 1)}),
-                              "snap start\nkey A\n" + Answer("Y") +
-                                  "snap table\nkey F\n" + Answer("") + "snap written\nkey Esc\n" +
-                                  "snap back\n");
+                              "snap start\nkey A\n" + Answer("Y") + "snap table\nkey F\n" +
+                                  Answer("") + "snap written\nkey Esc\n" + "snap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   EXPECT_NE(r.Rows("table")[0].find("A R E A   (POINTS 1 TO 23)"), std::string::npos);
   // Area, perimeter and centroid columns of each region.
@@ -246,8 +244,7 @@ TEST(Area, TableOfKnownShapesWrittenOnRequest) {
       "   2     8    11       3.0000       8.6056       4.0000       1.1667     0",
       "   3    13    17       8.0000      16.0000       7.5000       4.5000     1"};
   for (std::size_t i = 0; i < want.size(); ++i)
-    EXPECT_EQ(r.At("table", 4 + static_cast<int>(i), 2, static_cast<int>(want[i].size())),
-              want[i]);
+    EXPECT_EQ(r.At("table", 4 + static_cast<int>(i), 2, static_cast<int>(want[i].size())), want[i]);
   EXPECT_EQ(r.At("table", 4, 1, 1), kMark);  // the first row selected
   EXPECT_EQ(r.At("table", 23, 2, 29), "TOTAL                 13.0000");
   const std::string text = ReadAll(r.data / "AREA.TXT");
@@ -260,7 +257,8 @@ TEST(Area, TableOfKnownShapesWrittenOnRequest) {
 
 TEST(Area, TheDrawingViewShowsTheSelectedRegion) {
   const RunResult r = RunMain(Drawing(6, {Square(1, 1, 2), Square(5, 1, 1)}),
-                              "key A\n" + Answer("Y") + "key Down\nkey D\nsnap shown\nkey Space\n"
+                              "key A\n" + Answer("Y") +
+                                  "key Down\nkey D\nsnap shown\nkey Space\n"
                                   "snap table\nkey Esc\nsnap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   EXPECT_EQ(r.At("shown", 3, 67, 8), "NO.    2");

@@ -1,5 +1,7 @@
 // Hatch lines, regions and areas of known shapes, and the values table, on blocks made in
 // the test.
+#include "figures/figures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "figures/area.h"
-#include "figures/figures.h"
 #include "figures/stipple.h"
 #include "figures/tally.h"
 #include "support/test_block.h"
@@ -153,10 +154,15 @@ TEST(Areas, KnownShapes) {
       {"rectangle", {{{1, 1}, {5, 1}, {5, 3}, {1, 3}, {1, 1}}}, 8, 12, 3, 2, 1, 0},
       {"triangle", {{{0, 0}, {6, 0}, {0, 3}, {0, 0}}}, 9, 9 + std::sqrt(45.0), 2, 1, 1, 0},
       // The square's moment less the hole's: (100 x 5 - 16 x 4) / 84.
-      {"holed square", {Square(0, 0, 10), Square(2, 2, 4)}, 84, 56, 436.0 / 84, 436.0 / 84, 1,
-       1},
-      {"bow tie", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}}, 50, 20 + 2 * std::sqrt(200.0),
-       5, 5, 1, 0},
+      {"holed square", {Square(0, 0, 10), Square(2, 2, 4)}, 84, 56, 436.0 / 84, 436.0 / 84, 1, 1},
+      {"bow tie",
+       {{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}},
+       50,
+       20 + 2 * std::sqrt(200.0),
+       5,
+       5,
+       1,
+       0},
   };
   for (const AreaCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,19 +235,17 @@ SharedBlock ValuesBlock() {
 TEST(Values, TableMarksBreaksAndPens) {
   const figures::Table t = TallyTable(ValuesBlock());
   const std::vector<std::string> want{
-      "     1        1.0000        2.0000",
-      "     2  BREAK",
-      "     3  BREAK   PEN 3  TYPE 2",
-      "     4        4.5000       -1.2500",
+      "     1        1.0000        2.0000", "     2  BREAK",
+      "     3  BREAK   PEN 3  TYPE 2",      "     4        4.5000       -1.2500",
       "     5        0.1000        7.0000",
   };
   EXPECT_EQ(t.rows, want);
 }
 
 TEST(Values, CsvReadsBackTheSingles) {
-  const std::vector<std::string> want{"INDEX,X,Y,KIND,PEN,TYPE", "1,1,2,POINT,,", "2,,,BREAK,,",
-                                      "3,,,PEN,3,2",             "4,4.5,-1.25,POINT,,",
-                                      "5,0.1,7,POINT,,"};
+  const std::vector<std::string> want{
+      "INDEX,X,Y,KIND,PEN,TYPE", "1,1,2,POINT,,",  "2,,,BREAK,,", "3,,,PEN,3,2",
+      "4,4.5,-1.25,POINT,,",     "5,0.1,7,POINT,,"};
   EXPECT_EQ(TallyCsv(ValuesBlock()), want);
 }
 
