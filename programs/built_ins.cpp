@@ -7,6 +7,7 @@
 #include "figures/stipple.h"
 #include "figures/tally.h"
 #include "help/help.h"
+#include "tracer/tracer.h"
 
 namespace ds {
 
@@ -15,6 +16,7 @@ ProgramRegistry BuiltInPrograms() {
   r.Register("BENDER", bender::RunBender);
   r.Register("MAIN", RunMain);
   r.Register("FAIRE", RunFaire);
+  r.Register("TRACER", RunTracer);
   r.Register("HELP", RunHelp);
   r.Register("STIPPLE", RunStipple);
   r.Register("AREA", RunArea);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, checks format and clang-tidy, and runs every test: the
-# normal build with all tests, then the unit tests again under AddressSanitizer and UBSan.
+# normal build with all tests, then the unit tests again under AddressSanitizer and UBSan,
+# then short runs of the fuzz targets.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
@@ -11,17 +12,25 @@ ctest --test-dir "$here/build" --output-on-failure --parallel "$jobs" --timeout 
 DS_BUILD_DIR="$here/build-asan" "$here/scripts/build.sh" Debug -DDS_WERROR=ON -DDS_SANITIZE=ON -DDS_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir "$here/build-asan" --output-on-failure --parallel "$jobs" --timeout 900 -L unit
-# A short run of the key-script parser's libFuzzer target (clang only) on the test
-# fixtures' scripts; docs/testing.md has the figures of a long run.
-CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DDS_BENCH=OFF >/dev/null
-cmake --build "$here/build-fuzz" --parallel "$jobs" --target key_script_fuzz
+# Short runs of the libFuzzer targets (clang builds), each seeded from its test fixtures;
+# docs/testing.md has the figures of long runs.
+fuzz="$here/build-fuzz"
+CC=clang CXX=clang++ DS_BUILD_DIR="$fuzz" DS_TARGETS="block_fuzz point_fuzz key_script_fuzz tablet_fuzz blocktool" \
+  "$here/scripts/build.sh" RelWithDebInfo -DDS_WERROR=ON -DDS_BENCH=OFF
 corpus=$(mktemp -d)
-cp "$here"/tests/fuzz/key_script_seeds/* "$here"/docs/examples/*.keys "$corpus"
-if ! "$here/build-fuzz/bin/key_script_fuzz" -max_total_time=20 -max_len=512 "$corpus" \
-  >"$corpus/log" 2>&1; then
-  cat "$corpus/log"
-  exit 1
-fi
-tail -n 1 "$corpus/log"
-rm -rf "$corpus"
+trap 'rm -rf "$corpus"' EXIT
+mkdir "$corpus/block" "$corpus/point" "$corpus/key_script" "$corpus/tablet"
+"$fuzz/bin/blocktool" new "$corpus/block/seed.blk" >/dev/null
+cp "$here"/tests/fuzz/point_seeds/* "$corpus/point/"
+cp "$here"/tests/fuzz/key_script_seeds/* "$here"/docs/examples/*.keys "$corpus/key_script/"
+cp "$here"/tests/fuzz/tablet_seeds/* "$corpus/tablet/"
+declare -A fuzz_options=([block]="" [point]="" [key_script]="-max_len=512" [tablet]="-max_len=128")
+for target in block point key_script tablet; do
+  # shellcheck disable=SC2086
+  if ! timeout 120 "$fuzz/bin/${target}_fuzz" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+    ${fuzz_options[$target]} "$corpus/$target" >"$corpus/$target.log" 2>&1; then
+    cat "$corpus/$target.log"
+    exit 1
+  fi
+  echo "${target}_fuzz: $(tail -n 1 "$corpus/$target.log")"
+done

@@ -45,12 +45,6 @@ void Editor::UpdateCurrentLayer() {
     store.WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
 }
 
-void Editor::IoDigitize() {
-  if (!Confirm(4)) return;
-  PROG = "TRACER";
-  StartProgram();
-}
-
 void Editor::IoLayers() {
   panel.PrintAt(10, 68, panel.MARK);
   LayerMenu();

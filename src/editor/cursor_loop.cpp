@@ -189,9 +189,17 @@ struct Loop {
   bool ArcKey(const std::string& key);
   void Extended(const std::string& key);
   void AwaitButtonUp();
+  // The readout at rows 12 and 13: whatever moves the cursor to a point shows it, so the
+  // panel never lists a point under coordinates from before.
+  void ShowPosition();
   void End();
   void Run();
 };
+
+void Loop::ShowPosition() {
+  p.PrintAt(12, 69, rt::FormatUsing("#######.####", b.XCUR));
+  p.PrintAt(13, 69, rt::FormatUsing("#######.####", b.YCUR));
+}
 
 void Loop::Paging() {
   if (e.cursor.PAGEROW > 13 || e.cursor.PAGEIDX > 0) {
@@ -214,6 +222,7 @@ void Loop::Paging() {
     b.IU = static_cast<Integer>(i);
     b.XCUR = b.X[At(i)];
     b.YCUR = b.Y[At(i)];
+    ShowPosition();
     found = true;
     break;
   }
@@ -274,6 +283,7 @@ bool Loop::OwnKey(const std::string& key) {
       b.CMD = "";
       b.NEXTMENU = 0;
       e.PointLookup();
+      ShowPosition();
       break;
     case '=':
       b.PALFG = std::fmod(b.PALFG + 1, e.cursor.NCOLS);
@@ -480,8 +490,7 @@ void Loop::Run() {
         e.PointLookup();
       }
       e.DrawCursor();
-      p.PrintAt(12, 69, rt::FormatUsing("#######.####", b.XCUR));
-      p.PrintAt(13, 69, rt::FormatUsing("#######.####", b.YCUR));
+      ShowPosition();
       step = Step::kPoll;
     }
 

@@ -5,6 +5,8 @@
 
 #include "output/data_format.h"
 #include "output/data_store.h"
+#include "output/field_scanner.h"
+#include "output/point_reader.h"
 #include "platform/errors.h"
 #include "platform/runtime.h"
 
@@ -13,7 +15,6 @@ namespace ds {
 namespace {
 
 constexpr int kZone = 14;
-constexpr int kMargin = 3;  // the fast phase stops this many points before the capacity
 
 // A subscript past the arrays is the runtime's error 9, never a wild access.
 template <class T>
@@ -22,12 +23,6 @@ T& At(std::vector<T>& v, int i) {
     throw RunError(ErrorCode::kSubscriptOutOfRange, "point list index " + std::to_string(i));
   return v[static_cast<std::size_t>(i)];
 }
-
-bool IsZeroPair(std::vector<Single>& x, std::vector<Single>& y, int i) {
-  return At(x, i) == 0 && At(y, i) == 0;
-}
-
-bool IsEndWord(const std::string& field) { return field == "END" || field == "end"; }
 
 // A read that fails frees its file number on the way out.
 class DropOnFailure {
@@ -126,98 +121,37 @@ void DataStore::ReadDataFile(const std::string& file, ReadOptions o) {
   DropOnFailure guard(f, 1);
   const bool limits = !o.append && !o.layer;
   const int maxpts = static_cast<int>(b.MAXPTS);
-  int i = o.append ? static_cast<int>(b.M) + 1 : 1;
-  const int start = i;
+  const int start = o.append ? static_cast<int>(b.M) + 1 : 1;
   const Single before = static_cast<Single>(start - 1);  // a plain read starts from nothing
   // The file is read into copies: a read that fails half-way leaves the drawing as it was,
-  // and M changes only at the end of a good read.
+  // and M changes only at the end of a good read. The file itself is streamed: it may be
+  // far larger than what the list can hold.
   std::vector<Single> x = b.X;
   std::vector<Single> y = b.Y;
   Single xmin = b.XMIN, xmax = b.XMAX, ymin = b.YMIN, ymax = b.YMAX;
   Single framew = b.FRAMEW, frameh = b.FRAMEH;
-
-  // Numeric phase: the end, limits and frame lines come in as further pairs. Where the
-  // end line begins is noted, so that a capacity stop just after it is not mistaken for
-  // more points (the word fields would not read as text any more).
-  int end_at = -1;
-  bool exhausted = false;
-  while (i < maxpts - kMargin) {
-    if (f.Eof(1)) {
-      exhausted = true;
-      break;
-    }
-    const int next = f.channel(1).PeekByte();
-    if (next == 'E' || next == 'e') end_at = i;
-    try {
-      const Single px = f.InputNumber(1);
-      const Single py = f.InputNumber(1);
-      At(x, i) = px;
-      At(y, i) = py;
-      ++i;
-    } catch (const RunError& e) {
-      // Blanks after the last number are no pair: the file is exhausted there.
-      if (e.code() != ErrorCode::kInputPastEnd) throw;
-      exhausted = true;
-      break;
-    }
+  PointReader points(x, y, start, maxpts, limits);
+  FieldScanner scan;
+  platform::Channel& in = f.channel(1);
+  bool wanted = true;
+  while (wanted && !scan.ended()) {
+    const int c = in.Get();
+    if (c < 0) break;
+    if (scan.Push(static_cast<char>(c))) wanted = points.Take(scan.field());
   }
-  if (!exhausted && f.Eof(1)) exhausted = true;
+  if (wanted && scan.Finish()) points.Take(scan.field());
 
-  if (exhausted) {
-    i -= 2;
-    if (IsZeroPair(x, y, i - 1)) {
-      i -= 2;
-      if (limits) {
-        xmin = At(x, i + 2), xmax = At(y, i + 2);
-        ymin = At(x, i + 3), ymax = At(y, i + 3);
-      }
-    } else if (IsZeroPair(x, y, i - 2)) {
-      i -= 3;
-      if (limits) {
-        xmin = At(x, i + 2), xmax = At(y, i + 2);
-        ymin = At(x, i + 3), ymax = At(y, i + 3);
-        framew = At(x, i + 4), frameh = At(y, i + 4);
-      }
-    }
-  } else {
-    // The capacity margin stopped the fast phase.
-    bool ended = false;
-    std::vector<Single> after;  // numbers after the end line already read as pairs
-    if (end_at > 0) {
-      for (int k = end_at + 1; k < i; ++k) after.insert(after.end(), {At(x, k), At(y, k)});
-      i = end_at;
-      ended = true;
-    } else {
-      // Text phase: "END" is recognised field by field.
-      while (i <= maxpts) {
-        const std::string first = f.InputText(1);
-        const std::string second = f.InputText(1);
-        if (IsEndWord(first)) {
-          ended = true;
-          break;
-        }
-        At(x, i) = rt::Val(first);
-        At(y, i) = rt::Val(second);
-        ++i;
-        if (f.Eof(1)) break;
-      }
-    }
-    --i;
-    if (ended && limits) {
-      // Limits, then the frame line when there is one; a missing frame keeps the old size.
-      while (after.size() < 6 && !f.Eof(1)) {
-        try {
-          after.push_back(f.InputNumber(1));
-        } catch (const RunError& e) {
-          if (e.code() != ErrorCode::kInputPastEnd) throw;
-          break;
-        }
-      }
-      if (after.size() < 4) throw RunError(ErrorCode::kInputPastEnd, file + ": no limits line");
-      xmin = after[0], xmax = after[1], ymin = after[2], ymax = after[3];
-      if (after.size() >= 6) framew = after[4], frameh = after[5];
-    }
+  // Nothing at all in the file is no drawing to replace the current one with.
+  if (!points.any() && !o.append) throw RunError(ErrorCode::kInputPastEnd, file + ": no data");
+  const bool took_limits = limits && points.ended();
+  if (took_limits) {
+    // Limits, then the frame line when there is one; a missing frame keeps the old size.
+    const std::vector<Single>& after = points.after_end();
+    if (after.size() < 4) throw RunError(ErrorCode::kInputPastEnd, file + ": no limits line");
+    xmin = after[0], xmax = after[1], ymin = after[2], ymax = after[3];
+    if (after.size() >= 6) framew = after[4], frameh = after[5];
   }
+  const int i = points.last();
 
   // The read is good: take it over.
   const int count = std::clamp(i, 0, maxpts);
@@ -225,13 +159,13 @@ void DataStore::ReadDataFile(const std::string& file, ReadOptions o) {
   At(y, maxpts + 1) = b.BRK;
   b.X = std::move(x);
   b.Y = std::move(y);
-  if (limits) {
+  if (took_limits) {
     b.XMIN = xmin, b.XMAX = xmax, b.YMIN = ymin, b.YMAX = ymax;
     b.FRAMEW = framew, b.FRAMEH = frameh;
   }
   b.PLOTW = b.FRAMEW;
   b.PLOTH = b.FRAMEH;
-  if (limits) {
+  if (took_limits) {
     b.ZXMIN = b.XMIN, b.ZXMAX = b.XMAX, b.ZYMIN = b.YMIN, b.ZYMAX = b.YMAX;
     b.XCUR = (b.XMIN + b.XMAX) * 0.5f;
     b.YCUR = (b.YMIN + b.YMAX) * 0.5f;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -156,25 +157,59 @@ std::string SlurpFile(const fs::path& path) {
 
 [[noreturn]] void BadMode(const char* what) { throw RunError(ErrorCode::kBadFileMode, what); }
 
+// Read as a stream through a buffer of its own, so a file far larger than what its reader
+// keeps never takes more memory than the buffer.
 class DiskInput final : public Channel {
  public:
-  explicit DiskInput(fs::path path) : path_(std::move(path)), data_(SlurpFile(path_)) {}
+  explicit DiskInput(fs::path path) : path_(std::move(path)) {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) ThrowErrno(errno, path_.string());
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+      Close();
+      throw RunError(ErrorCode::kPathFileAccess, path_.string() + " is a folder");
+    }
+  }
+  ~DiskInput() override { Close(); }
+  DiskInput(const DiskInput&) = delete;
+  DiskInput& operator=(const DiskInput&) = delete;
+
   void Write(std::string_view) override { BadMode("file open for input"); }
   int Get() override {
-    return pos_ < data_.size() ? static_cast<unsigned char>(data_[pos_++]) : -1;
+    if (!Fill()) return -1;
+    ++pos_;
+    return static_cast<unsigned char>(buf_[next_++]);
   }
-  int PeekByte() override {
-    return pos_ < data_.size() ? static_cast<unsigned char>(data_[pos_]) : -1;
-  }
-  bool AtEnd() override { return pos_ >= data_.size() || data_[pos_] == kEndMark; }
+  int PeekByte() override { return Fill() ? static_cast<unsigned char>(buf_[next_]) : -1; }
+  bool AtEnd() override { return !Fill() || buf_[next_] == kEndMark; }
   int Waiting() override { return static_cast<int>((pos_ + 127) / 128); }
-  void Close() override {}
+  void Close() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
   fs::path HostFile() const override { return path_; }
 
  private:
+  // True when a byte is there to take.
+  bool Fill() {
+    if (next_ < have_) return true;
+    if (fd_ < 0) return false;
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ThrowErrno(errno, path_.string());
+      next_ = 0;
+      have_ = static_cast<std::size_t>(n);
+      return n > 0;
+    }
+  }
+
   fs::path path_;
-  std::string data_;
-  std::size_t pos_ = 0;
+  int fd_ = -1;
+  std::array<char, 65536> buf_{};
+  std::size_t next_ = 0;
+  std::size_t have_ = 0;
+  std::size_t pos_ = 0;  // bytes taken so far
 };
 
 // The writer's pid of a name DiskOutput makes (".~NAME.EXT.<pid>.<n>"), or 0 for any

@@ -352,6 +352,40 @@ TEST(CursorMouseRun, ModeTwoBackOnTheFoundPointTakesItsExactPosition) {
   }
 }
 
+// Keys typed ahead: the Up presses are all in the buffer when Escape jumps to the nearest
+// point, and the readout must show that point, not where the cursor stood before.
+TEST(CursorReadout, ShowsThePointTheCursorJumpedTo) {
+  std::vector<Pt> pts;
+  for (int i = 1; i <= 12; ++i) pts.push_back({0.5f * static_cast<float>(i), 1});
+  pts.push_back({7.5f, 4});
+  // Points 1 and 2 share the pixel (263, 174): Backspace pages from the one listed last.
+  const std::vector<Pt> twins{{5, 3.75f}, {5.005f, 3.752f}};
+  struct Case {
+    const char* what;
+    json block;
+    std::string keys;
+    int iu;
+    std::string x, y;
+  };
+  const std::vector<Case> cases{
+      {"Escape after a burst of Up", Resumed(pts, {{"XCUR", 7.5}, {"YCUR", 3.45}, {"STEP", 0.05}}),
+       "burst Up Up Up Up Up Up Up Up Up Up Up Up Esc\n", 13, "X=      7.5000", "Y=      4.0000"},
+      {"Escape from below", Resumed(pts, {{"XCUR", 7.5}, {"YCUR", 3}, {"STEP", 0.1}}),
+       "burst Up Up Esc\n", 13, "X=      7.5000", "Y=      4.0000"},
+      {"Backspace to the other point on the pixel",
+       Resumed(twins, {{"XCUR", 5.005}, {"YCUR", 3.752}}), "key Backspace\n", 1, "X=      5.0000",
+       "Y=      3.7500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = RunMain(c.block, c.keys + "snap s\n");
+    ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+    EXPECT_EQ(I(r.Block("s"), "IU"), c.iu);
+    EXPECT_EQ(r.At("s", 12, 67, 14), c.x);
+    EXPECT_EQ(r.At("s", 13, 67, 14), c.y);
+  }
+}
+
 TEST(CursorMouseRun, AtKeyCyclesThePointingModes) {
   // Mode 0 ignores the mouse; "@" goes to 1 (motion moves), 2 (the pointer leads), 0 again.
   const RunResult r = RunMain(Resumed(),

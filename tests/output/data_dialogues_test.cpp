@@ -90,6 +90,28 @@ TEST_F(DialogueTest, ReadOnAnEmptyDriveIsTheNotFoundMessageWithoutAName) {
   EXPECT_EQ(b.M, 1);
 }
 
+// The message stands alone on a cleared screen, not over the listing and the prompt.
+TEST_F(DialogueTest, NotFoundIsShownOnACleanScreen) {
+  PutFile("OTHER.DAT", 1);
+  SetPoints({{1, 1}});
+  b.SCRMODE = 9;
+  editor->panel.ScreenSetup();
+  Keys("Y\rN\rxNOPE\r");
+  EXPECT_TRUE(editor->Guarded([&] { editor->IoRead(); }));
+  bool shown = false;
+  for (const std::vector<std::string>& rows : backend->screens) {
+    bool has = false;
+    for (const std::string& row : rows)
+      has = has || row.find("NOT FOUND ON DISK") != std::string::npos;
+    if (!has) continue;
+    shown = true;
+    ASSERT_EQ(rows.size(), 1u) << rows.front() << "\n" << rows.back();
+    EXPECT_EQ(rows[0].substr(21, 33), "FILE C:NOPE.DAT NOT FOUND ON DISK");
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(b.M, 1);
+}
+
 class WriteDialogueTest : public DialogueTest {
  protected:
   void SetUp() override {

@@ -1,6 +1,7 @@
 // The point data files on a real Machine: the writers and the reader round trip, the
 // capacity rules, the snapshots, and the disk errors with real conditions behind them.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "data_fixture.h"
 #include "output/data_format.h"
@@ -86,8 +87,8 @@ TEST_F(DataFilesTest, AppendKeepsLimitsAndAddsAfterTheOldPoints) {
   EXPECT_EQ(b.LASTEND, 5);
 }
 
-// Files around the capacity margin: the fast phase stops MAXPTS - 3 short, and whatever
-// the length the drawing comes back whole or cut at MAXPTS, never with the limits as points.
+// Files around the capacity: whatever the length the drawing comes back whole or cut at
+// MAXPTS, never with the limits as points.
 TEST_F(DataFilesTest, LengthsAroundTheCapacity) {
   struct Case {
     int points;
@@ -111,11 +112,145 @@ TEST_F(DataFilesTest, LengthsAroundTheCapacity) {
       ASSERT_EQ(b.X[static_cast<std::size_t>(i)], static_cast<float>(i)) << i;
       ASSERT_EQ(b.Y[static_cast<std::size_t>(i)], static_cast<float>(-i)) << i;
     }
-    // The text phase meets the end line only while there is room for one more point.
+    // The end line is met only while there is room for one more point.
     const bool limits = c.points <= 59;
     EXPECT_EQ(b.XMAX, limits ? 100 : 10);
     EXPECT_EQ(b.YMAX, limits ? 200 : 7.5f);
     EXPECT_EQ(b.FRAMEW, limits && c.frame ? 30 : 10);
+  }
+}
+
+// Appending a file with no points adds none and takes nothing of the drawing before it,
+// whatever pairs that holds: the step back over the end stops at the first entry written.
+TEST_F(DataFilesTest, AppendingAFileWithoutPointsKeepsTheDrawing) {
+  const std::vector<std::pair<float, float>> five{{1, 1}, {2, 2}, {3, 3}, {0, 0}, {5, 5}};
+  const std::vector<std::vector<std::pair<float, float>>> drawings{
+      {{4, 4}}, {{4, 4}, {6, 6}}, five};
+  struct File {
+    const char* what;
+    std::string text;
+  };
+  const std::vector<File> files{{"empty", ""},
+                                {"blank", "   \r\n\r\n"},
+                                {"END only", "END,END\r\n"},
+                                {"single number", " 7\r\n"}};
+  for (const auto& drawing : drawings) {
+    for (const File& file : files) {
+      SCOPED_TRACE(std::to_string(drawing.size()) + " points, " + file.what);
+      WriteHost(root / "c" / "NOPTS.DAT", file.text);
+      SetPoints(drawing);
+      // READ's append has already put the break at M + 1.
+      b.M += 1;
+      b.X[static_cast<std::size_t>(b.M)] = b.Y[static_cast<std::size_t>(b.M)] = kBrk;
+      auto expected = drawing;
+      expected.emplace_back(kBrk, kBrk);
+      editor->store.ReadDataFile("C:NOPTS.DAT", {.append = true});
+      EXPECT_EQ(Points(), expected);
+      EXPECT_EQ(b.LASTSTART, static_cast<float>(drawing.size() + 2));
+    }
+  }
+}
+
+// Files other tools write often stop after the points: every pair is a point then, and
+// the limits stay as they were.
+TEST_F(DataFilesTest, AFileWithoutEndLineIsPointsOnly) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::pair<float, float>> points;
+  };
+  const std::vector<Case> cases{
+      {"three points", " 1, 2\r\n 3, 4\r\n 5, 6\r\n", {{1, 2}, {3, 4}, {5, 6}}},
+      {"no last line end", "1,2\r\n3,4\r\n0,0", {{1, 2}, {3, 4}, {0, 0}}},
+      {"a (0, 0) among them", "0 0\r\n8 9\r\n0 0\r\n7 7\r\n", {{0, 0}, {8, 9}, {0, 0}, {7, 7}}},
+      {"a half pair at the end", "1,2\r\n3,4\r\n5\r\n", {{1, 2}, {3, 4}}},
+      {"one number", "5\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPoints(kDrawing);
+    b.XMIN = -3, b.XMAX = 20, b.YMIN = -2, b.YMAX = 9, b.FRAMEW = 16;
+    WriteHost(root / "c" / "PLAIN.DAT", c.text);
+    editor->store.ReadDataFile("C:PLAIN.DAT", {});
+    EXPECT_EQ(Points(), c.points);
+    EXPECT_EQ(b.LASTEND, static_cast<float>(c.points.size()));
+    EXPECT_EQ(b.XMIN, -3);
+    EXPECT_EQ(b.XMAX, 20);
+    EXPECT_EQ(b.YMAX, 9);
+    EXPECT_EQ(b.FRAMEW, 16);
+  }
+}
+
+// People edit point files by hand: a line with nothing on it separates, it is no zero.
+TEST_F(DataFilesTest, EmptyLinesBetweenPointsAreNoNumbers) {
+  const std::string tail = "END,END\r\n 0  9  0  8 \r\n";
+  const std::vector<std::pair<const char*, std::string>> cases{
+      {"empty line", "1,2\r\n\r\n3,4\r\n"},
+      {"blank line", "1,2\r\n    \r\n3,4\r\n"},
+      {"doubled CR", "1,2\r\r\n3,4\r\n"},
+      {"NUL line", std::string("1,2\r\n\0\r\n3,4\r\n", 12)},
+      {"empty lines everywhere", "\r\n1,2\r\n\r\n\r\n3,4\r\n\r\n"},
+      {"bare LF lines", "1,2\n\n3,4\n"},
+      {"blanks, commas and line ends mixed", "1 ,\r\n 2\r\n\r\n3\r\n\r\n4\r\n"},
+  };
+  for (const auto& [what, points] : cases) {
+    SCOPED_TRACE(what);
+    SetPoints(kDrawing);
+    WriteHost(root / "c" / "GAPS.DAT", points + tail);
+    editor->store.ReadDataFile("C:GAPS.DAT", {});
+    EXPECT_EQ(Points(), (std::vector<std::pair<float, float>>{{1, 2}, {3, 4}}));
+    EXPECT_EQ(b.XMAX, 9);
+    EXPECT_EQ(b.YMAX, 8);
+  }
+}
+
+// A file far larger than what it holds is read as a stream: the process grows by about
+// the buffer, not by the file.
+TEST_F(DataFilesTest, AHugeFileIsReadWithoutHoldingIt) {
+  const fs::path big = root / "c" / "HUGE.DAT";
+  {
+    std::ofstream out(big, std::ios::binary);
+    const std::string gap((1u << 20) - 2, ' ');
+    for (int k = 0; k < 64; ++k) out << gap << "\r\n";  // 64 MiB of blank lines
+    out << " 1, 2\r\nEND,END\r\n 0  9  0  8 \r\n";
+  }
+  const int code = RunChild([&] {
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    editor->store.ReadDataFile("C:HUGE.DAT", {});
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    if (b.M != 1 || b.X[1] != 1 || b.Y[1] != 2 || b.XMAX != 9) return 1;
+    const long grown_kib = after.ru_maxrss - before.ru_maxrss;
+    return grown_kib < 16 * 1024 ? 0 : 2;
+  });
+  EXPECT_EQ(code, 0) << "1: misread, 2: grew with the file";
+}
+
+// The fixture files that also seed the point reader's fuzz target.
+TEST_F(DataFilesTest, FixtureFilesReadAsTheySay) {
+  using Points = std::vector<std::pair<float, float>>;
+  struct Case {
+    const char* file;
+    Points points;
+    float xmax, framew;
+  };
+  const std::vector<Case> cases{
+      {"written.dat", {{2.5f, -1}, {0.1f, 3.14159f}, {kBrk, kBrk}, {1234567, 1e-8f}}, 20, 16},
+      {"frozen.dat", {{1, 2}}, 10, 4},
+      {"no_end.dat", {{1, 2}, {3, 4}, {5, 6}, {0, 0}}, 55, 4},
+      {"odd.dat", {{1, 0}, {2, 3}}, 9, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::copy_file(fs::path(DS_SOURCE_DIR) / "tests/fuzz/point_seeds" / c.file, root / "c" / "F.DAT",
+                  fs::copy_options::overwrite_existing);
+    SetPoints(kDrawing);
+    b.XMAX = 55, b.FRAMEW = 4;
+    editor->store.ReadDataFile("C:F.DAT", {});
+    EXPECT_EQ(this->Points(), c.points);
+    EXPECT_EQ(b.XMAX, c.xmax);
+    EXPECT_EQ(b.FRAMEW, c.framew);
   }
 }
 
@@ -158,11 +293,15 @@ TEST_F(DataFilesTest, AFailedReadLeavesTheDrawingAsItWas) {
   };
   WriteHost(root / "c" / "EMPTY.DAT", "");
   std::string cut;
-  // Long enough for the text phase, which then finds no limits after the end line.
+  // An end line with no limits after it.
   for (int i = 0; i < 58; ++i) cut += " 7, 7\r\n";
   cut += "END,END\r\n";
   WriteHost(root / "c" / "CUT.DAT", cut);
-  for (const Case& c : {Case{"NONE.DAT", 53}, Case{"EMPTY.DAT", 9}, Case{"CUT.DAT", 62}}) {
+  WriteHost(root / "c" / "BLANK.DAT", "  \r\n\r\n");
+  WriteHost(root / "c" / "ENDONLY.DAT", "END,END\r\n");
+  WriteHost(root / "c" / "HALF.DAT", " 1, 2\r\nEND,END\r\n 0  9 \r\n");
+  for (const Case& c : {Case{"NONE.DAT", 53}, Case{"EMPTY.DAT", 62}, Case{"BLANK.DAT", 62},
+                        Case{"CUT.DAT", 62}, Case{"ENDONLY.DAT", 62}, Case{"HALF.DAT", 62}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ErrorOf([&] { editor->store.ReadDataFile("C:" + c.name, {}); }), c.error);
     EXPECT_EQ(Points(), kDrawing);

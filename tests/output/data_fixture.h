@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 // message that is cleared again afterwards can still be checked.
 class NotingBackend : public ScriptedBackend {
  public:
-  std::vector<std::string> seen;  // every non-blank row at every wait
+  std::vector<std::string> seen;                  // every non-blank row at every wait
+  std::vector<std::vector<std::string>> screens;  // the non-blank rows of each wait
 
   void Idle(platform::Machine& m) override {
     Note(m);
@@ -47,11 +48,14 @@ class NotingBackend : public ScriptedBackend {
 
  private:
   void Note(platform::Machine& m) {
+    std::vector<std::string> rows;
     for (int r = 1; r <= 25; ++r) {
       std::string row;
       for (int c = 1; c <= 80; ++c) row += static_cast<char>(m.screen().CharAt(r, c));
-      if (row.find_first_not_of(std::string(" \0", 2)) != std::string::npos) seen.push_back(row);
+      if (row.find_first_not_of(std::string(" \0", 2)) != std::string::npos) rows.push_back(row);
     }
+    seen.insert(seen.end(), rows.begin(), rows.end());
+    screens.push_back(std::move(rows));
   }
   platform::Machine* machine_ = nullptr;
 };

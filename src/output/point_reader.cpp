@@ -1,0 +1,53 @@
+#include "output/point_reader.h"
+
+#include <algorithm>
+
+#include "platform/runtime.h"
+
+namespace ds {
+
+namespace {
+
+constexpr std::size_t kAfterEnd = 6;  // the limits and the frame
+
+}  // namespace
+
+bool IsEndWord(std::string_view field) { return field == "END" || field == "end"; }
+
+PointReader::PointReader(std::vector<Single>& x, std::vector<Single>& y, int start, int capacity,
+                         bool after_end)
+    : x_(x),
+      y_(y),
+      capacity_(
+          std::min({capacity, static_cast<int>(x.size()) - 1, static_cast<int>(y.size()) - 1})),
+      want_after_(after_end),
+      last_(std::max(start, 1) - 1) {}
+
+bool PointReader::Take(std::string_view field) {
+  any_ = true;
+  if (ended_) {
+    // The end line's second word, and a repeated one, are no numbers.
+    if (after_.empty() && IsEndWord(field)) return true;
+    after_.push_back(rt::Val(field));
+    return after_.size() < kAfterEnd;
+  }
+  if (!pending_) {
+    if (IsEndWord(field)) {
+      ended_ = true;
+      return want_after_;
+    }
+    if (last_ >= capacity_) return false;
+    px_ = rt::Val(field);
+    pending_ = true;
+    return true;
+  }
+  // A word where a number is wanted reads as 0.
+  const Single py = rt::Val(field);
+  pending_ = false;
+  ++last_;
+  x_[static_cast<std::size_t>(last_)] = px_;
+  y_[static_cast<std::size_t>(last_)] = py;
+  return last_ < capacity_;
+}
+
+}  // namespace ds
