@@ -1,6 +1,6 @@
 # The shared libraries point away from the editor: nothing in src/panel, src/output,
-# TRACER or the figure programs may include a header of src/editor or src/commands, so TRACER links them without
-# MAIN.
+# TRACER or the figure programs may include a header of src/editor or src/commands, so
+# they link without MAIN.
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/panel/*.cpp ${SOURCE_DIR}/src/panel/*.h
      ${SOURCE_DIR}/src/output/*.cpp ${SOURCE_DIR}/src/output/*.h
      ${SOURCE_DIR}/src/tracer/*.cpp ${SOURCE_DIR}/src/tracer/*.h
