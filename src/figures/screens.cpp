@@ -1,6 +1,7 @@
 #include "figures/screens.h"
 
 #include <algorithm>
+#include <string>
 
 #include "panel/frame_grid.h"
 #include "platform/programs.h"
@@ -67,9 +68,8 @@ void ShowTablePage(Panel& p, const Table& t, int current) {
     p.PrintAt(4 + r, 2, t.rows[static_cast<std::size_t>(k)].substr(0, 78));
   }
   if (!t.foot.empty()) p.PrintAt(23, 2, t.foot.substr(0, 78));
-  p.PrintAt(24, 2,
-            "PAGE " + rt::Digits(static_cast<Single>(first / Table::kRows + 1)) + " OF " +
-                rt::Digits(static_cast<Single>(pages)));
+  const int page = first / Table::kRows + 1;
+  p.PrintAt(24, 2, "PAGE " + std::to_string(page) + " OF " + std::to_string(pages));
   p.PrintAt(25, 2, t.keys.substr(0, 78));
 }
 
