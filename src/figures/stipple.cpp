@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "figures/screens.h"
+#include "figures/tally.h"
 #include "panel/draw_pass.h"
 #include "panel/panel.h"
+#include "platform/keyboard.h"
 #include "platform/runtime.h"
 
 namespace ds {
@@ -102,27 +104,77 @@ class Stipple {
     p_.PrintAt(24, 67, "(ESC) TO EXIT");
   }
 
-  // The closed polyline through a point the user names; the current point by default.
+  // The closed polyline the user picks: the cross-hair moves by STEP with the arrow keys
+  // and Enter takes the point nearest it; N asks for a point number instead, where Enter
+  // alone takes the current point IU.
   bool PickOutline() {
+    Single x = b_.XCUR, y = b_.YCUR;
+    const Single step = b_.STEP > 0 ? b_.STEP : (b_.XMAX - b_.XMIN) / 100;
     for (;;) {
-      p_.LineClear(3, 3, 67);
-      const auto a = figures::AskOrEscape(p_, 3, 67, "PT NO.=", 74);
-      if (!a) return false;
-      p_.LineClear(5, 6, 67);
-      const int k = a->empty() ? static_cast<int>(b_.IU) : static_cast<int>(p_.ANSVAL);
+      p_.LineClear(3, 10, 67);
+      p_.PrintAt(3, 67, "PICK OUTLINE");
+      p_.PrintAt(4, 67, "ARROWS: MOVE");
+      p_.PrintAt(5, 67, "RETURN: PICK");
+      p_.PrintAt(6, 67, "N = PT NO.");
+      p_.PrintAt(8, 67, message_);
+      p_.PrintAt(9, 67, message2_);
+      int k = 0;
+      for (bool picked = false; !picked;) {
+        Cross(x, y, true);
+        p_.WaitKey();
+        Cross(x, y, false);
+        const std::string key = p_.ANSKEY;
+        if (key == "\x1b") return false;
+        if (key == "\r") {
+          k = NearestEntry(b_, x, y);
+          picked = true;
+        } else if (key == "N" || key == "n") {
+          p_.LineClear(3, 10, 67);
+          const auto a = figures::AskOrEscape(p_, 3, 67, "PT NO.=", 74);
+          if (!a) return false;
+          k = a->empty() ? static_cast<int>(b_.IU) : static_cast<int>(p_.ANSVAL);
+          picked = true;
+        } else if (key.size() == 2 && key[0] == '\0') {
+          const auto scan = static_cast<platform::Scan>(static_cast<unsigned char>(key[1]));
+          if (scan == platform::Scan::kUp) y += step;
+          if (scan == platform::Scan::kDown) y -= step;
+          if (scan == platform::Scan::kLeft) x -= step;
+          if (scan == platform::Scan::kRight) x += step;
+        }
+      }
       Polyline pl = figures::PolylineAt(b_, k);
+      message_ = message2_ = "";
       if (pl.from == 0) {
-        p_.PrintAt(5, 67, "NO POINT");
+        message_ = "NO POINT";
       } else if (!pl.closed) {
-        p_.PrintAt(5, 67, "OPEN POLYLINE");
-        p_.PrintAt(6, 67, "NOT HATCHED");
+        message_ = "OPEN POLYLINE";
+        message2_ = "NOT HATCHED";
       } else {
         outlines_.push_back(std::move(pl));
-        p_.LineClear(3, 6, 67);
+        p_.LineClear(3, 10, 67);
         return true;
       }
       p_.AlertTune();
     }
+  }
+
+  // The cross-hair at the user point (x, y): drawn over the screen, or the pixels under it
+  // put back.
+  void Cross(Single x, Single y, bool show) {
+    platform::Screen& s = p_.m.screen();
+    const int cx = rt::CInt(std::clamp(ScreenX(b_, x), Single{0}, static_cast<Single>(b_.SCRW)));
+    const int cy =
+        rt::CInt(std::clamp(ScreenY(b_, y), Single{0}, static_cast<Single>(b_.SCRH - 1)));
+    const int x1 = std::max(cx - 8, 0), x2 = std::min(cx + 8, s.width() - 1);
+    const int y1 = std::max(cy - 6, 0), y2 = std::min(cy + 6, s.height() - 1);
+    if (!show) {
+      s.Put(x1, y1, under_, platform::PutAction::kPset);
+      return;
+    }
+    under_ = s.Get(x1, y1, x2, y2);
+    const int attr = b_.SCRMODE == 2 ? 1 : 8;
+    s.Line(x1, cy, x2, cy, attr);
+    s.Line(cx, y1, cx, y2, attr);
   }
 
   // Spacing, angle, crossing and pen; an empty answer keeps the value before.
@@ -157,6 +209,8 @@ class Stipple {
   SharedBlock& b_;
   std::vector<Polyline> outlines_;
   HatchRequest req_;
+  std::string message_, message2_;   // why the last pick was refused
+  std::vector<std::int16_t> under_;  // the pixels under the cross-hair
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // STIPPLE, the hatching program of MISC H. It hatches the closed polylines of the
-// remembered range LASTSTART..LASTEND, or when that holds none the closed polyline through
-// a point the user names (the current point IU offered first): lines at a spacing and an
+// remembered range LASTSTART..LASTEND, or when that holds none the closed polyline the user
+// picks with a cross-hair (or through a point number): lines at a spacing and an
 // angle in user units, single or crossed, in a pen. The lines are shown on the drawing
 // before the user accepts them; accepted, they are appended as a pen record and two points
 // each, and become the remembered range. Escape at any question, or a refused preview and

@@ -111,12 +111,13 @@ std::string Request(const std::string& spacing, const std::string& angle,
 }
 
 TEST(Stipple, HatchesThePickedSquareAndComesBackToMisc) {
-  const RunResult r = RunMain(Drawing(6, {Square(1, 1, 4)}),
-                              kHatch + "snap pick\n" + Answer("3") + Request("1", "0", "", "2") +
-                                  "snap preview\n" + Answer("") + "snap back\n");
+  const RunResult r =
+      RunMain(Drawing(6, {Square(1, 1, 4)}), kHatch + "snap pick\n" + "key N\n" + Answer("3") +
+                                                 Request("1", "0", "", "2") + "snap preview\n" +
+                                                 Answer("") + "snap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   EXPECT_EQ(r.At("pick", 1, 68, 8), "HATCHING");
-  EXPECT_EQ(r.At("pick", 3, 67, 7), "PT NO.=");
+  EXPECT_EQ(r.At("pick", 3, 67, 12), "PICK OUTLINE");
   EXPECT_EQ(r.At("preview", 12, 67, 7), "LINES=4");
   EXPECT_EQ(r.At("preview", 23, 70, 5), " OK? ");
   EXPECT_EQ(r.At("back", 1, 68, 12), "MENU5 (MISC)");
@@ -128,6 +129,18 @@ TEST(Stipple, HatchesThePickedSquareAndComesBackToMisc) {
   // What the editor handed over with it.
   EXPECT_TRUE(std::filesystem::exists(r.data / "SCRATCH.DAT"));
   EXPECT_TRUE(std::filesystem::exists(r.data / "SCRATCH.PIC"));
+}
+
+TEST(Stipple, TheCursorPicksTheOutlineNearestIt) {
+  // The cursor starts at (5, 3.75), nearest the second square; moved to (2, 1.25) it is
+  // nearest the first.
+  const RunResult r = RunMain(Drawing(6, {Square(1, 1, 1), Square(6, 4, 1)}),
+                              kHatch + "key Left x12\nkey Down x10\nsnap moved\nkey Enter\n" +
+                                  Request("0.5", "0", "", "1") + Answer("") + "snap back\n");
+  ASSERT_TRUE(r.Has("back")) << r.stderr_text;
+  ExpectHatch(r.Block("back"), 13, 1, {{1, 1.25, 2, 1.25}, {1, 1.75, 2, 1.75}});
+  // The cursor leaves the editor's XCUR, YCUR alone.
+  EXPECT_EQ(r.Block("back")["XCUR"], 5);
 }
 
 TEST(Stipple, AHoleInTheRememberedRangeIsLeftOpen) {
@@ -154,7 +167,7 @@ TEST(Stipple, AHoleInTheRememberedRangeIsLeftOpen) {
 TEST(Stipple, CrossedHatchingAddsTheLinesAtRightAngles) {
   const RunResult r =
       RunMain(Drawing(6, {Square(1, 1, 2)}),
-              kHatch + Answer("2") + Request("1", "0", "Y", "1") + Answer("") + "snap back\n");
+              kHatch + "key Enter\n" + Request("1", "0", "Y", "1") + Answer("") + "snap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   ExpectHatch(r.Block("back"), 7, 1,
               {{1, 1.5, 3, 1.5}, {1, 2.5, 3, 2.5}, {2.5, 1, 2.5, 3}, {1.5, 1, 1.5, 3}});
@@ -163,10 +176,11 @@ TEST(Stipple, CrossedHatchingAddsTheLinesAtRightAngles) {
 TEST(Stipple, AnOpenPolylineIsRefused) {
   const Pts open{{1, 1}, {4, 1}, {4, 4}};
   const RunResult r =
-      RunMain(Drawing(6, {open}), kHatch + Answer("2") + "snap refused\nkey Esc\nsnap back\n");
+      RunMain(Drawing(6, {open}), kHatch + "key Enter\nsnap refused\nkey Esc\nsnap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
-  EXPECT_EQ(r.At("refused", 5, 67, 13), "OPEN POLYLINE");
-  EXPECT_EQ(r.At("refused", 6, 67, 11), "NOT HATCHED");
+  EXPECT_EQ(r.At("refused", 3, 67, 12), "PICK OUTLINE");  // asked again
+  EXPECT_EQ(r.At("refused", 8, 67, 13), "OPEN POLYLINE");
+  EXPECT_EQ(r.At("refused", 9, 67, 11), "NOT HATCHED");
   EXPECT_GE(Heard(r, "refused", kAlertTune), 1);
   EXPECT_EQ(r.At("back", 1, 68, 12), "MENU5 (MISC)");
   EXPECT_EQ(r.Block("back")["M"], 4);
@@ -176,7 +190,7 @@ TEST(Stipple, LinesBeyondTheCapacityAreRefusedBeforeAnyIsAdded) {
   // 6 entries of 20: four lines need 12 more and fit, eight need 24 and do not.
   const RunResult r = RunMain(
       Drawing(6, {Square(1, 1, 4)}, json::object(), 20),
-      kHatch + Answer("2") + Request("0.5", "0", "", "1") + "snap refused\nkey Esc\nsnap back\n");
+      kHatch + "key Enter\n" + Request("0.5", "0", "", "1") + "snap refused\nkey Esc\nsnap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   EXPECT_EQ(r.At("refused", 12, 67, 7), "LINES=8");
   EXPECT_EQ(Heard(r, "refused", kAlertTune), 1);
@@ -186,9 +200,9 @@ TEST(Stipple, LinesBeyondTheCapacityAreRefusedBeforeAnyIsAdded) {
 
 TEST(Stipple, EscapeChangesNothing) {
   const json start = Drawing(6, {Square(1, 1, 4)});
-  // Escape at the first question, and Escape at the preview.
+  // Escape at the first screen, and Escape at the preview.
   for (const std::string& keys :
-       {Answer("") + "key Esc\n", Answer("3") + Request("1", "45", "Y", "3") + "key Esc\n"}) {
+       {std::string("key Esc\n"), "key Enter\n" + Request("1", "45", "Y", "3") + "key Esc\n"}) {
     SCOPED_TRACE(keys);
     const RunResult r = RunMain(start, "snap start\n" + kHatch + keys + "snap back\n");
     ASSERT_TRUE(r.Has("back")) << r.stderr_text;
@@ -203,7 +217,7 @@ TEST(Stipple, AHatchedDrawingPlotsToAFileThatHp2xxReads) {
   // Hatch, then I/O W: the drawing, then the plotter command file "HATCHED.PLT".
   const RunResult r =
       RunMain(Drawing(6, {Square(1, 1, 4)}),
-              kHatch + Answer("2") + Request("0.5", "30", "Y", "2") + Answer("") +
+              kHatch + "key Enter\n" + Request("0.5", "30", "Y", "2") + Answer("") +
                   "key F4\nkey W\n" + Answer("Y") + "key x\n" + Answer("HATCHED") + Answer("Y") +
                   Answer("Y") + Answer("HATCHED") + "snap plotted\n" + Answer("N") + "snap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
