@@ -12,6 +12,7 @@
 
 #include "commands/circles.h"
 #include "commands/draw_menu.h"
+#include "commands/edit_menu.h"
 #include "commands/io_menu.h"
 #include "editor/cursor_fields.h"
 #include "output/data_store.h"
@@ -157,6 +158,64 @@ class Editor {
   void ShowArcValues();         // RADIUS and the angles in degrees at rows 14 to 16
   // "    OK?   " at row; on "N" entries M0..M are erased, zeroed and dropped. True: kept.
   bool AcceptFigure(int row);
+
+  // ---- EDIT menu and the list operations (src/commands/edit_menu.cpp, list_ops.cpp) ----
+  EditFields edit;
+  // The list operations are the one way to change the point list in the middle. Each
+  // moves the four arrays X, Y, SX, SY together, one move per array, and keeps the
+  // remembered range LASTSTART..LASTEND on the entries it named.
+  //
+  // True when n entries can go in before IU: 1 <= IU <= M and M + n <= MAXPTS.
+  bool CanInsert(int n) const;
+  // One entry before IU (CanInsert(1), else the error tune and false): for CMD "I" the
+  // point XINS, YINS at SXINS, SYINS; for "P" a copy of entry IU; otherwise a plain break.
+  // M grows by 1; IU still names the new entry.
+  bool InsertEntry();
+  // Deletes entry IU (1 <= IU <= M, else the error tune and false); then IU = 0. A break
+  // left at the end of the list goes too, and the remembered range is kept within M.
+  bool DeleteEntry();
+  // Erases entries IU - 1 to IU + n (never past M) from the screen and sets KPTS = IU;
+  // the end points that stay joined to the rest get their pixel back in PEN.
+  void EraseAround(int n);
+  // Draws KPTS - 1 to KPTS + 1 and sets NEXTMENU = 2 when KPTS < M; otherwise draws
+  // nothing (the section tail redraws the whole screen).
+  void RedrawAround();
+  // A range ISTART..IEND of fewer than 500 entries: LASTSTART..LASTEND is erased and
+  // RANGEERASED = 1. A larger one stays on the screen.
+  void EraseRange();
+  // After EraseRange: draws LASTSTART..LASTEND with NEXTMENU = MENU and returns true, or,
+  // for a large range, draws nothing and returns false (the caller clears the screen).
+  bool RedrawRange();
+  // The point a command works on: with the cursor on point IU, the one looked up before
+  // it (IU = IUPREV2). Returns how many points the lookup found at that point's place.
+  Single ResolvePoint();
+  // AskRange at row with whole indices: ISTART, IEND and the remembered range rounded.
+  // False when the range was refused.
+  bool AskWholeRange(int row);
+  // The drawing pass over from..to in mode (1 draw, 0 erase).
+  void PassOver(int from, int to, int mode);
+  // Gaps of na entries before entry a and nc before entry c (a <= c, both 1..M + 1) in
+  // one move per array; M grows by na + nc and the remembered range follows as if the
+  // entries had been inserted one at a time. The gaps' contents are left to the caller.
+  void OpenGaps(int a, int na, int c, int nc);
+  // Entries first..last (1 <= first <= last <= M) go and the entries behind them move
+  // down in one move per array; IU = 0, as no index found before names them now. The
+  // remembered range is the caller's.
+  void RemoveEntries(int first, int last);
+  // The cursor is on point IU (1 <= IU <= M and SX, SY of IU equal IX, IY).
+  bool OnCurrentPoint() const;
+  // Entry k is a break, or lies outside the list (the sentinel at 0 counts as one).
+  bool BreakOrOutside(int k) const;
+  void EditMove();       // M: the current point to the cursor
+  void EditInsert();     // I: the cursor as a new point before the current point
+  void EditDelete();     // D: the current point
+  void EditLineEdit();   // L: join at a line's first point, cut or shorten elsewhere
+  void EditTranslate();  // T: a range moved so that the current point goes to the cursor
+  void EditErase();      // E: a range removed, its neighbours joined
+  void EditFind();       // F: a point shown by its number, stepped with "+" and "-"
+  void EditScale();      // S: a range scaled about the cursor
+  void FindShow();       // FIND: PTNO's coordinates, its break sign, its mark
+  void FindUnmark();     // FIND: the mark off again, if one is shown
 
   // ---- OPER menu (src/commands/smooth_request.cpp) ----
   void OperSmooth();  // S: the range and factor checked, then FAIRE smooths it

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "platform/png.h"
-#include "shared/shared_block.h"
+#include "support/drawing_run.h"
 #include "support/golden.h"
-#include "support/headless_run.h"
 
 namespace ds {
 namespace {
@@ -21,59 +20,14 @@ using nlohmann::json;
 using test::RunMain;
 using test::RunResult;
 
-struct Pt {
-  double x, y;
-};
+using test::Pt;
+using test::Px;
+using test::Py;
+using DrawRun = test::DrawingRun;
 
-// A list as the block's X and Y arrays (index 0 the sentinel break).
 json WithList(const std::vector<Pt>& entries, json more = json::object()) {
-  json x = json::array({kBrk}), y = json::array({kBrk});
-  for (const Pt& p : entries) {
-    x.push_back(p.x);
-    y.push_back(p.y);
-  }
-  json j = {{"M", entries.size()}, {"X", x}, {"Y", y}};
-  j.update(more);
-  return test::ResumedBlock(4, j);
+  return test::ListBlock(4, entries, std::move(more));
 }
-
-// The pixel of a user point on this area, rounded as the editor rounds (half to even).
-int Px(double x) { return static_cast<int>(std::nearbyint(static_cast<float>(x) * 52.6f)); }
-int Py(double y) { return static_cast<int>(std::nearbyint(348 - static_cast<float>(y) * 46.4f)); }
-
-class DrawRun : public ::testing::Test {
- protected:
-  void Run(const json& block, const std::string& keys) {
-    r = RunMain(block, keys);
-    ASSERT_TRUE(r.Has("s")) << r.stderr_text;
-    b = r.Block("s");
-    frame = platform::ReadPng(r.out / "s.png");
-    ASSERT_TRUE(frame.has_value());
-  }
-  int M() const { return b["M"].get<int>(); }
-  Pt Entry(int k) const { return {b["X"][k].get<double>(), b["Y"][k].get<double>()}; }
-  bool PlainBreak(int k) const { return Entry(k).x == kBrk && Entry(k).y == kBrk; }
-  void ExpectPoint(int k, Pt want) const {
-    EXPECT_FLOAT_EQ(static_cast<float>(Entry(k).x), static_cast<float>(want.x)) << "entry " << k;
-    EXPECT_FLOAT_EQ(static_cast<float>(Entry(k).y), static_cast<float>(want.y)) << "entry " << k;
-  }
-  int Pixel(int x, int y) const {
-    return frame->pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)];
-  }
-  // The colour lit at or right beside a pixel (pixel rounding of the primitives), else 0.
-  int Near(int x, int y) const {
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if (const int c = Pixel(x + dx, y + dy); c != 0) return c;
-    return 0;
-  }
-  // The colour of the midpoint of the segment between two user points.
-  int Midway(Pt p, Pt q) const { return Near(Px((p.x + q.x) / 2), Py((p.y + q.y) / 2)); }
-
-  RunResult r;
-  json b;
-  std::optional<platform::Frame> frame;
-};
 
 // ---- Lines and points ----
 

@@ -7,42 +7,12 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "platform/machine.h"
-#include "support/test_block.h"
+#include "support/editor_fixture.h"
 
 namespace ds {
 namespace {
 
-class DrawMenuTest : public ::testing::Test {
- protected:
-  DrawMenuTest() : m(platform::Settings{}), e(m, b) {
-    m.screen().SetMode(9);
-    b = test::BasicBlock({.xmax = 10, .ymax = 10, .scrw = 500, .scrh = 300, .maxpts = 100});
-    b.SCRMODE = 9;
-    b.SNDLEN = 1;
-    b.BLANK = std::string(11, ' ');
-    b.SCALEX = 50, b.SCALEY = 30;
-    b.SCRCX = 250, b.SCRCY = 150;
-    b.CLIPL = 1, b.CLIPR = 526, b.CLIPT = 1, b.CLIPB = 347;
-    b.PEN = 1;
-  }
-
-  // The list becomes these entries (1..n), drawn, so that their screen entries are set.
-  void SetList(const std::vector<std::pair<Single, Single>>& entries) {
-    int k = 1;
-    for (const auto& [x, y] : entries) {
-      b.X[k] = x;
-      b.Y[k] = y;
-      ++k;
-    }
-    b.M = static_cast<Single>(entries.size());
-    e.DrawDrawing();
-  }
-
-  SharedBlock b;
-  platform::Machine m;
-  Editor e;
-};
+using DrawMenuTest = test::EditorFixture;
 
 const std::vector<std::pair<Single, Single>> kThreePoints = {{1, 1}, {2, 2}, {3, 3}};
 const std::vector<std::pair<Single, Single>> kPointBreakPoint = {{1, 1}, {kBrk, kBrk}, {5, 5}};

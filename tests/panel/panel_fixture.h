@@ -13,6 +13,7 @@
 #include "panel/panel.h"
 #include "platform/machine.h"
 #include "shared/shared_block.h"
+#include "support/screen_text.h"
 #include "support/scripted_backend.h"
 
 namespace ds::test {
@@ -42,12 +43,7 @@ class PanelFixture : public ::testing::Test {
   void TypeKey(platform::Key k) { keys.push_back(k); }
 
   std::string TextAt(int row, int col, int len) {
-    std::string s;
-    for (int c = col; c < col + len; ++c) {
-      const std::uint8_t ch = machine.screen().CharAt(row, c);
-      s += ch == 0 ? ' ' : static_cast<char>(ch);
-    }
-    return s;
+    return ScreenText(machine.screen(), row, col, len);
   }
 
   std::vector<std::string> Tones() {
