@@ -3,6 +3,7 @@
 #include "bender/bender.h"
 #include "editor/main_program.h"
 #include "faire/faire.h"
+#include "help/help.h"
 
 namespace ds {
 
@@ -11,6 +12,7 @@ ProgramRegistry BuiltInPrograms() {
   r.Register("BENDER", bender::RunBender);
   r.Register("MAIN", RunMain);
   r.Register("FAIRE", RunFaire);
+  r.Register("HELP", RunHelp);
   return r;
 }
 

@@ -85,7 +85,7 @@ void Editor::MiscEnd() {
   if (!Confirm(10)) return;
   if (b.LAYERSON == 1) {
     // The current layer's file is brought up to date instead of a final drawing.
-    if (b.M > 0 && !b.LAYERNAME.empty()) store.WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
+    UpdateCurrentLayer();
   } else {
     panel.Ask(10, 70, "SAVE DWG?  ", 79);
     if (panel.ANS == "Y") {

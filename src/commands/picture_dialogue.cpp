@@ -36,8 +36,7 @@ void Editor::IoValues() {
     return;
   }
   store.SaveWorkingPicture();
-  PROG = "TALLY";
-  StartProgram();
+  StartWithDiskPrompt("VALUES", "TALLY");
 }
 
 }  // namespace ds

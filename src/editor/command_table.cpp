@@ -33,6 +33,18 @@ constexpr std::array kCommands{
     CommandRow{Section::kMisc, 'F', &Editor::MiscFreeze},
     CommandRow{Section::kMisc, 'R', &Editor::MiscRestore},
     CommandRow{Section::kMisc, 'E', &Editor::MiscEnd},
+    CommandRow{Section::kIo, 'K', &Editor::IoKeyIn},
+    CommandRow{Section::kIo, 'D', &Editor::IoDigitize},
+    CommandRow{Section::kIo, 'X', &Editor::IoLimits},
+    CommandRow{Section::kIo, 'L', &Editor::IoLayers},
+    CommandRow{Section::kMisc, 'C', &Editor::MiscClear},
+    CommandRow{Section::kMisc, 'A', &Editor::MiscArea},
+    CommandRow{Section::kMisc, 'T', &Editor::MiscText},
+    CommandRow{Section::kMisc, 'S', &Editor::MiscSymbol},
+    CommandRow{Section::kMisc, 'H', &Editor::MiscHatch},
+    CommandRow{Section::kAdop, 'D', &Editor::AdopArrows},
+    CommandRow{Section::kAdop, 'S', &Editor::AdopHusk},
+    CommandRow{Section::kAdop, 'C', &Editor::AdopConfig},
 };
 
 }  // namespace

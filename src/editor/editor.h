@@ -14,6 +14,8 @@
 #include "commands/draw_menu.h"
 #include "commands/edit_menu.h"
 #include "commands/io_menu.h"
+#include "commands/key_in.h"
+#include "commands/limits.h"
 #include "editor/cursor_fields.h"
 #include "output/data_store.h"
 #include "output/plot_link.h"
@@ -246,6 +248,49 @@ class Editor {
   // The pass in plot mode: the full redraw fills PLOTBUF ("ONE MOMENT", "PLEASE").
   void PlotPass();
   void PlotDialogue();  // the questions, the sending and "ANOTHER COPY?"
+
+  // ---- Limits, key-in and the hand-overs of I/O, MISC and ADOP (src/commands/limits.cpp,
+  // key_in.cpp, handovers.cpp) ----
+  LimitsFields lim;
+  KeyInFields keyin;
+  void IoLimits();  // I/O X: the full dialogue; the I/O menu at once when nothing changed
+  // Shows the limits at rows 1 to 10 from column 67. With lim.LIMMODE = 3 that is all
+  // (ZOOM's display: nothing asked, nothing changed, LIMCHANGED untouched). Otherwise the
+  // frame question and then, when the frame stayed, the limits question follow; on return
+  // LIMCHANGED is 1 when the frame or the limits changed (the caller clears the screen and
+  // redraws) and LIMMODE is 1 when it was the frame. New limits also set the zoom copy and
+  // put the cursor at their centre. The caller clears the panel before.
+  void LimitsDialog();
+  // The frame part: FRAMEW, FRAMEH, PLOTW, PLOTH and the limits stretched by the same factor;
+  // LIMMODE = 1 when the frame changed, else LIMCHANGED = 0 and rows 12 to 23 are cleared.
+  void FrameDialog();
+  void CopyLimitsToZoom();
+  void GridOff();  // GRIDON 0 without clearing the screen
+  void GridOn();   // GRIDON 1 with the intervals of the current window
+  void IoKeyIn();  // I/O K: KeyIn inside a view of the drawing area
+  // Cartesian entry from a typed START index, or polar from the cursor; every complete
+  // point is stored and drawn by StorePoint. M never shrinks.
+  void KeyIn();
+  void KeyInPolar();  // from LOOPI = M + 3; only StorePoint raises M
+  void StorePoint();  // M = max(M, LOOPI); the segment LOOPI - 1 to LOOPI drawn
+  // Starts PROGNAME2 under the title PROGTITLE; while the program cannot be found, the
+  // diskette prompt: Enter tries again, any other key returns (CMD = "").
+  void StartWithDiskPrompt();
+  void StartWithDiskPrompt(std::string title, std::string program);
+  // Points 1 to M to LAYERDRIVE + LAYERNAME + ".DAT" when M > 0, a layer is named and
+  // LAYERSON is 1.
+  void UpdateCurrentLayer();
+  void IoDigitize();  // I/O D: TRACER
+  void IoLayers();    // I/O L
+  void LayerMenu();   // screen merge, or LAYER to define the layers
+  void MiscClear();   // MISC C: the empty drawing, and the restart through BENDER
+  void MiscArea();    // MISC A: AREA
+  void MiscText();    // MISC T: SCRIBE, with the scratch drawing and picture
+  void MiscSymbol();  // MISC S
+  void MiscHatch();   // MISC H: STIPPLE, with the scratch drawing and picture
+  void AdopArrows();  // ADOP D: ARROWS; a refusal shows ADOP again
+  void AdopHusk();    // ADOP S: HUSK, after the drawing or the layer is saved
+  void AdopConfig();  // ADOP C: BENDER
 
   // ---- Working fields of the start-up, menus and error trap ----
   Single XPICK = 0, YPICK = 0;  // the cursor position when the last command was read

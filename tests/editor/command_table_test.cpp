@@ -32,7 +32,7 @@ TEST(CommandTable, NoLetterHasTwoRowsInOneMenu) {
 
 // Menus whose every command has landed; a menu joins this list when its last row does.
 TEST(CommandTable, ACompleteMenuHasARowForEveryShownLetter) {
-  for (Section s : {Section::kDraw, Section::kEdit}) {
+  for (Section s : {Section::kDraw, Section::kEdit, Section::kIo, Section::kMisc, Section::kAdop}) {
     for (char letter : Editor::LettersOf(s)) {
       SCOPED_TRACE(std::string("section ") + std::to_string(static_cast<int>(s)) + " letter " +
                    letter);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window stays open across a hand-over: MAIN in a real window (under Xvfb) starts the
-# outside program HELP with Tab, HELP changes the shared block, and MAIN comes back in the
-# same window with every change it made.
+# outside program ARROWS from the ADOP menu, ARROWS changes the shared block, and MAIN
+# comes back in the same window, in the ADOP menu, with every change it made.
 # Usage: window_handover.sh BIN_DIR OUTSIDE_DIR
 set -euo pipefail
 bin=$1
@@ -10,11 +10,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_lib.sh"
 
 mkdir -p "$work/progs" "$work/data"
-cat >"$work/progs/HELP" <<SCRIPT
+cat >"$work/progs/ARROWS" <<SCRIPT
 #!/bin/sh
-"$outside/CHANGER" && : >"$work/help-ran"
+"$outside/CHANGER" && : >"$work/arrows-ran"
 SCRIPT
-chmod +x "$work/progs/HELP"
+chmod +x "$work/progs/ARROWS"
 
 start_display 1024x768
 export DS_DATA=$work/data DS_PROGRAM_PATH=$work/progs DS_SOUND=0
@@ -27,8 +27,12 @@ pids+=("$main_pid")
 wait_for '[[ -n $(window) ]]' 100 || { echo "FAIL: no window"; cat "$work/main.log"; exit 1; }
 before=$(window)
 sleep 0.5
-xdotool key --window "$before" Tab
-wait_for '[[ -e $work/help-ran ]]' 150 || { echo "FAIL: HELP did not run"; cat "$work/main.log"; exit 1; }
+# Caps Lock is on in the editor: the plain letter keys give capitals.
+for key in F6 d y Return; do
+  xdotool key --window "$before" "$key"
+  sleep 0.3
+done
+wait_for '[[ -e $work/arrows-ran ]]' 150 || { echo "FAIL: ARROWS did not run"; cat "$work/main.log"; exit 1; }
 sleep 1
 after=$(window)
 kill -0 "$main_pid" || { echo "FAIL: MAIN ended after the hand-over"; cat "$work/main.log"; exit 1; }
@@ -49,5 +53,5 @@ check() {  # python expression over the dump d
 check 'd["X"][1] == 3.25'
 check 'd["SY"][2] == -7'
 check 'd["PLOTTXT"][46] == "outside"'
-check 'd["MENU"] == 6'
+check 'd["MENU"] == 7'
 echo "window kept, block changes kept"

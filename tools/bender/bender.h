@@ -61,8 +61,8 @@ void FillConfiguration(SharedBlock& b, const Config& c);
 // A fresh block as BENDER leaves it at the first start: configuration filled, RESUMESEL 9.
 SharedBlock NewBlock(const Config& c);
 
-// The built-in program: loads DefaultConfigPath(), fills the block, RESUMESEL = 9 and
-// starts MAIN.
+// The built-in program: loads DefaultConfigPath(), fills the block and starts MAIN.
+// RESUMESEL is left as found: 9 on a fresh block, the editor's menu when it started BENDER.
 int RunBender(platform::Machine& m, SharedBlock& b);
 
 }  // namespace bender

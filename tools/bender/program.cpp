@@ -6,8 +6,9 @@
 namespace ds::bender {
 
 int RunBender(platform::Machine& m, SharedBlock& b) {
+  // RESUMESEL stays: a fresh block (NewBlock) carries 9 for the cold start, and the editor
+  // that starts BENDER has left the menu it wants to come back to.
   FillConfiguration(b, LoadConfig(DefaultConfigPath()));
-  b.RESUMESEL = 9;
   m.programs().Start("MAIN");
 }
 
