@@ -4,6 +4,7 @@
 #include "editor/main_program.h"
 #include "faire/faire.h"
 #include "help/help.h"
+#include "layer/layer.h"
 
 namespace ds {
 
@@ -13,6 +14,7 @@ ProgramRegistry BuiltInPrograms() {
   r.Register("MAIN", RunMain);
   r.Register("FAIRE", RunFaire);
   r.Register("HELP", RunHelp);
+  r.Register("LAYER", RunLayer);
   return r;
 }
 

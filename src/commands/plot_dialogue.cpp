@@ -10,7 +10,7 @@ void Editor::IoPlot() {
   SHOWAGAIN = 1;  // back to the I/O menu without a redraw
   if (!panel.Sure(8)) return;
   panel.PanelClear();
-  // The layer plot question belongs to the layers; without layers shown it is not asked.
+  if (b.LAYERSON == 1) PlotLayers();
   if (b.LAYERSON != 1 && b.M > 0) {
     PlotPass();
     PlotDialogue();
