@@ -30,6 +30,8 @@ void Editor::MiscSymbol() {
 }
 
 void Editor::PlaceSymbol() {
+  // The factors live in DISPSET(1..3); a block always has them, a bare test block may not.
+  if (b.DISPSET.size() < 4) b.DISPSET.resize(4, 0);
   symbol.SAVESTART = b.LASTSTART;
   symbol.SAVEEND = b.LASTEND;
   symbol.SAVEIU = b.IU;
