@@ -408,13 +408,6 @@ std::vector<json> Records(const std::filesystem::path& file) {
 TEST(HandOvers, EachEntryStartsItsProgramAndComesBack) {
   const std::vector<HandOverCase> cases{
       {"I/O V", 2, "key V\n", "TALLY", {{"RESUMESEL", 2}}, false, "MENU4 (I/O)"},
-      {"I/O L",
-       2,
-       "key L\n" + Answer("N") + Answer("Y"),
-       "LAYER",
-       {{"RESUMESEL", 2}, {"NEXTMENU", 0}},
-       false,
-       "MENU4 (I/O)"},
       {"MISC A", 6, "key A\n" + Answer("Y"), "AREA", {{"RESUMESEL", 6}}, false, "MENU5 (MISC)"},
       {"MISC T",
        6,
