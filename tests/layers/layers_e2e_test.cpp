@@ -138,5 +138,50 @@ TEST_F(LayerRun, TheScreenMergeAndDefineQuestions) {
   EXPECT_EQ(r.At("q2", 22, 67, 14), "DEFINE LAYERS?");
 }
 
+// MISC S through the real program, on the starter symbols the build installs, reached
+// through DRV(10) on a drive of their own.
+class SymbolRun : public test::DrawingRun {
+ protected:
+  void Place(const std::string& keys) {
+    json drv = json::array();
+    for (int k = 0; k < 10; ++k) drv.push_back("");
+    drv.push_back("S:");
+    const std::vector<Pt> drawing = {{1, 1}, {2, 1}, {3, 1}};
+    r = test::RunMain(test::ListBlock(6, drawing, {{"DRV", drv}}), keys + "snap s\n", {},
+                      {{"DS_DRIVE_S", (fs::path(DS_BIN_DIR) / ".." / "symbols").string()}});
+    ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+    b = r.Block("s");
+    frame = platform::ReadPng(r.out / "s.png");
+  }
+};
+
+TEST_F(SymbolRun, TheNorthArrowStandsOnTheCursorWithoutItsInsertionPoint) {
+  Place("key S\n" + Answer("NORTH") + Answer("Y"));
+  ASSERT_EQ(M(), 15);
+  EXPECT_TRUE(PlainBreak(4));
+  ExpectPoint(5, {5, 3.75});
+  ExpectPoint(6, {5, 4.75});
+  EXPECT_TRUE(PlainBreak(7));
+  EXPECT_EQ(b["LASTSTART"], 5);
+  EXPECT_EQ(b["LASTEND"], 15);
+  EXPECT_EQ(b["DRIVE"], "");
+  EXPECT_NE(Midway({5, 3.75}, {5, 4.75}), 0);
+}
+
+TEST_F(SymbolRun, RefusingWithoutNewFactorsLeavesTheDrawingAsItWas) {
+  Place("key S\n" + Answer("DOOR") + Answer("N") + Answer("N") + Answer("N"));
+  ASSERT_EQ(M(), 3);
+  ExpectPoint(3, {3, 1});
+  EXPECT_EQ(Midway({5, 3.75}, {5, 4.75}), 0);
+}
+
+TEST_F(SymbolRun, EveryStarterSymbolIsPlaced) {
+  Place("key S\n" + Answer("NORTH") + Answer("Y") + "key Left x8\nkey S\n" + Answer("DOOR") +
+        Answer("Y") + "key Right x16\nkey S\n" + Answer("CENTRE") + Answer("Y") +
+        "key Down x8\nkey S\n" + Answer("DATUM") + Answer("Y"));
+  // Three points, then the arrow, the door with its break, the mark and the triangle.
+  EXPECT_EQ(M(), 3 + 12 + 14 + 6 + 5);
+}
+
 }  // namespace
 }  // namespace ds
