@@ -1,7 +1,9 @@
-# The shared libraries point away from the editor: nothing in src/panel or src/output may
-# include a header of src/editor or src/commands, so TRACER can link them without MAIN.
+# The shared libraries point away from the editor: nothing in src/panel, src/output or
+# TRACER may include a header of src/editor or src/commands, so TRACER links them without
+# MAIN.
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/panel/*.cpp ${SOURCE_DIR}/src/panel/*.h
-     ${SOURCE_DIR}/src/output/*.cpp ${SOURCE_DIR}/src/output/*.h)
+     ${SOURCE_DIR}/src/output/*.cpp ${SOURCE_DIR}/src/output/*.h
+     ${SOURCE_DIR}/src/tracer/*.cpp ${SOURCE_DIR}/src/tracer/*.h)
 set(failures "")
 foreach(f ${sources})
   file(STRINGS ${f} lines)

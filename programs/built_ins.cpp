@@ -5,6 +5,7 @@
 #include "faire/faire.h"
 #include "help/help.h"
 #include "layer/layer.h"
+#include "tracer/tracer.h"
 
 namespace ds {
 
@@ -13,6 +14,7 @@ ProgramRegistry BuiltInPrograms() {
   r.Register("BENDER", bender::RunBender);
   r.Register("MAIN", RunMain);
   r.Register("FAIRE", RunFaire);
+  r.Register("TRACER", RunTracer);
   r.Register("HELP", RunHelp);
   r.Register("LAYER", RunLayer);
   return r;

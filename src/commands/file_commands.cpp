@@ -15,6 +15,13 @@ bool Editor::Confirm(int row) {
   return io.CONFIRMED == 1;
 }
 
+void Editor::IoDigitize() {
+  if (!Confirm(4)) return;
+  m.screen().Print("", true);
+  PROG = "TRACER";
+  StartProgram();
+}
+
 void Editor::IoRead() {
   if (!b.LAYERNAME.empty()) {
     // A READ without append ends the layered drawing: the user is told before being asked.

@@ -40,12 +40,6 @@ void Editor::StartWithDiskPrompt(std::string title, std::string program) {
   StartWithDiskPrompt();
 }
 
-void Editor::IoDigitize() {
-  if (!Confirm(4)) return;
-  PROG = "TRACER";
-  StartProgram();
-}
-
 void Editor::IoLayers() {
   panel.PrintAt(10, 68, panel.MARK);
   LayerMenu();

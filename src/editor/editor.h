@@ -231,6 +231,7 @@ class Editor {
   // Sure at row: CONFIRMED = 1 on an answer beginning with "Y"; a refusal shows the menu
   // again without a redraw (SHOWAGAIN = 1). Returns CONFIRMED == 1.
   bool Confirm(int row);
+  void IoDigitize();       // I/O D: TRACER after the confirmation
   void IoRead();           // I/O R
   void IoWrite();          // I/O W: the WRITE sequence
   void IoValues();         // I/O V
@@ -306,7 +307,6 @@ class Editor {
   // One placement of SYMNAME from M0 + 1: false when nothing was placed (the list, IU and
   // the range are as before the command).
   bool PlaceSymbolOnce();
-  void IoDigitize();  // I/O D: TRACER
   void IoLayers();    // I/O L
   void LayerMenu();   // screen merge, or LAYER to define the layers
   void MiscClear();   // MISC C: the empty drawing, and the restart through BENDER

@@ -72,10 +72,7 @@ void PlotterLink::SetupPlotScale() {
   if (b.SCRW != 0) b.PPIXX = b.PLOTUPI * b.FRAMEW / b.SCRW;
   if (b.SCRH != 0) b.PPIXY = b.PLOTUPI * b.FRAMEH / b.SCRH;
   drawing.plot.Clear();
-  b.PlotText(1) = b.PlotText(plottxt::kPenUp);
-  b.PlotText(2) = b.PlotText(plottxt::kPenDown);
-  b.PlotText(3) = "0";
-  b.PlotText(4) = "1";
+  PrepareScreenCommands(b);
 }
 
 void PlotterLink::RefillPlotBuffer() {

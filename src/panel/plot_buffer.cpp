@@ -9,6 +9,13 @@
 
 namespace ds {
 
+void PrepareScreenCommands(SharedBlock& b) {
+  b.PlotText(1) = b.PlotText(plottxt::kPenUp);
+  b.PlotText(2) = b.PlotText(plottxt::kPenDown);
+  b.PlotText(3) = "0";
+  b.PlotText(4) = "1";
+}
+
 namespace {
 
 constexpr std::size_t kLineLimit = 124;

@@ -20,6 +20,10 @@ inline constexpr int kPlotLang = 5, kPlotRes = 6, kPenUp = 7, kPenDown = 8, kPen
                      kPlotPort = 23, kCoordSep = 24, kCmdPrefix = 44;
 }  // namespace plottxt
 
+// The first four plotter command texts as the drawing routines read them: the pen-up and
+// pen-down texts, "0" and "1".
+void PrepareScreenCommands(SharedBlock& b);
+
 // The screen line-style mask of line type t as a signed 16-bit value (-1 = solid): types
 // up to 1 and above 8 are solid; a type between 1 and 8 that is not whole has mask 0.
 Single LineTypeMask(Single t);

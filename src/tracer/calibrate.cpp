@@ -1,0 +1,166 @@
+// Calibration of the tablet against two corners of the working frame, the scale set-up,
+// the coordinate entry and the frame limits of the plotter path.
+#include "panel/file_dialogue.h"
+#include "panel/frame_grid.h"
+#include "panel/plot_buffer.h"
+#include "platform/runtime.h"
+#include "tracer/tracer.h"
+
+namespace ds::tracer {
+
+namespace {
+
+constexpr char kEnter = 13;
+constexpr char kBackspace = 8;
+const std::string kLeftArrow = std::string(1, '\0') + "K";
+
+}  // namespace
+
+void Tracer::ScaleSetup(int mode) {
+  ScaleFactors(b, frame);
+  if (mode != 0) return;
+  PrepareScreenCommands(b);
+  panel.ScreenSetup();
+  ScreenFactors(b);
+  b.PLOTBUFN = 0;
+}
+
+Single Tracer::AnswerAt(int row, int col) {
+  std::string text;
+  for (;;) {
+    const std::string key = NextKey();
+    if (key == " ") continue;
+    if (key == std::string(1, kEnter)) return rt::Val(text);
+    if (key == std::string(1, kBackspace) || key == kLeftArrow) {
+      if (text.empty()) continue;
+      panel.PrintAt(row, col + static_cast<int>(text.size()), " ");
+      text.pop_back();
+      continue;
+    }
+    if (key.size() != 1) continue;
+    const int at = col + static_cast<int>(text.size()) + 1;
+    if (at >= 81) {
+      panel.Beep();
+      continue;
+    }
+    text += key;
+    panel.PrintAt(row, at, key);
+  }
+}
+
+void Tracer::CoordinateEntry(Single& x, Single& y) {
+  Tone(110);
+  Tone(90);
+  panel.PrintAt(18, 68, "ENTER");
+  panel.PrintAt(19, 68, "COORDINATES:");
+  panel.PrintAt(20, 67, "X=");
+  x = AnswerAt(20, 68);
+  panel.PrintAt(21, 67, "Y=");
+  y = AnswerAt(21, 68);
+  ClearRows(18, 21, 67);
+}
+
+void Tracer::Calibrate() {
+  for (;;) {
+    place = Place::kCalibrate;
+    TOL = 0.001f;
+    ClearScreen();
+    panel.ScreenSetup();
+    frame.CALMODE = 1;
+    // During calibration user units are inches of the paper frame.
+    b.XMIN = 0, b.XMAX = b.PLOTW, b.YMIN = 0, b.YMAX = b.PLOTH;
+    ScaleSetup(0);
+    GridScale(b, frame);
+    DrawFrame(panel, frame.GRIDCX, frame.GRIDCY);
+    panel.PrintAt(2, 69, "DIGITIZER");
+    panel.PrintAt(13, 67, "X=");
+    panel.PrintAt(14, 67, "Y=");
+    panel.PrintAt(1, 69, "CALIBRATE");
+    panel.PrintAt(4, 68, "Move cursor");
+    panel.PrintAt(5, 68, "to the plot");
+    panel.PrintAt(6, 67, "frame's LOWER");
+    panel.PrintAt(7, 67, " LEFT corner");
+    panel.PrintAt(8, 67, "and press #1");
+    panel.PrintAt(9, 68, "button.");
+    frame.CALMODE = 1;
+    OpenTabletGuarded();
+    tab.READSTATE = 0;
+    TabletLoop();
+    frame.LLX = b.XCUR;
+    frame.LLY = b.YCUR;
+    TONEFREQ = 990;
+    m.files().CloseAll();
+    CoordinateEntry(frame.LLUX, frame.LLUY);
+    Tone(990);
+
+    panel.PrintAt(4, 67, " Move cursor");
+    panel.PrintAt(5, 68, "to the plot");
+    panel.PrintAt(6, 67, "frame's UPPER");
+    panel.PrintAt(7, 67, " RIGHT corner");
+    panel.PrintAt(8, 67, "and press #1");
+    panel.PrintAt(9, 68, "button.");
+    frame.CALMODE = 1;
+    OpenTabletGuarded();
+    tab.READSTATE = 0;
+    TabletLoop();
+    b.PLOTW = b.XCUR;
+    b.PLOTH = b.YCUR;
+    TONEFREQ = 990;
+    m.files().CloseAll();
+    CoordinateEntry(frame.URUX, frame.URUY);
+    Tone(990);
+
+    if (!CornersInOrder(b, frame)) {
+      panel.PrintAt(15, 67, "ERROR re-try");
+      ErrorTune();
+      PauseFor(3000);
+      frame.LLX = 0, b.PLOTW = b.FRAMEW, b.PLOTH = b.FRAMEH, frame.LLY = 0;
+      frame.CALMODE = 1;
+      tab.READSTATE = 1;
+      continue;
+    }
+    tab.READSTATE = 0;
+    b.XMIN = frame.LLUX, b.XMAX = frame.URUX, b.YMAX = frame.URUY, b.YMIN = frame.LLUY;
+    WidenToPaper(b, frame);
+    frame.CALMODE = 0;
+    NPTS = 0;
+    ClearScreen();
+    GridScale(b, frame);
+    return;
+  }
+}
+
+void Tracer::PlotterFrameSetup() {
+  platform::Screen& s = m.screen();
+  for (;;) {
+    ClearScreen();
+    frame.LLX = 0, b.PLOTW = b.FRAMEW, frame.LLY = 0, b.PLOTH = b.FRAMEH;
+    s.Color(11);
+    panel.PrintAt(10, 17, "PREPARE TO DETERMINE POSITIONS OF FRAME CORNERS");
+    Tone(560);
+    PauseFor(6000);
+    NPTS = 0;
+    ClearScreen();
+    KEYIN = InputAt(9, 24, "READJUST FRAME CORNERS");
+    if (b.PLOTH != 0 && b.PLOTW != 0 && !KEYIN.starts_with("Y")) break;
+  }
+  FrameLimitsDialogue();
+}
+
+void Tracer::FrameLimitsDialogue() {
+  for (;;) {
+    ClearScreen();
+    panel.PrintAt(9, 3, "ENTER FRAME LIMITS XMIN,XMAX,YMIN,YMAX IN USER UNITS ");
+    b.XMIN = rt::Val(InputAt(11, 3, "XMIN ="));
+    b.XMAX = rt::Val(InputAt(11, 23, "XMAX ="));
+    b.YMIN = rt::Val(InputAt(11, 43, "YMIN ="));
+    b.YMAX = rt::Val(InputAt(11, 63, "YMAX ="));
+    if (b.XMAX > b.XMIN && b.YMAX > b.YMIN) break;
+    ErrorTune();
+  }
+  frame.XUNITS = InputAt(13, 3, "TYPE `NAME' OF X USER UNITS (OPTIONAL)");
+  b.ZXMIN = b.XMIN, b.ZXMAX = b.XMAX, b.ZYMIN = b.YMIN, b.ZYMAX = b.YMAX;
+  frame.YUNITS = InputAt(15, 3, "TYPE `NAME' OF Y USER UNITS (OPTIONAL)");
+}
+
+}  // namespace ds::tracer

@@ -1,0 +1,178 @@
+// TRACER, the digitising program: it asks which device digitises (a tablet on a serial
+// port or the plotter), turns positions on paper into points of the shared point list and
+// hands back to MAIN's I/O menu. Everything it keeps between runs is in the shared block;
+// its working fields live in one Tracer made fresh for every run.
+#pragma once
+
+#include <string>
+
+#include "panel/draw_pass.h"
+#include "panel/panel.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "shared/shared_block.h"
+#include "tracer/tablet_record.h"
+#include "tracer/transform.h"
+
+namespace ds {
+
+// The program: the device menu until the user digitises or quits, then MAIN is started.
+int RunTracer(platform::Machine& m, SharedBlock& b);
+
+namespace tracer {
+
+// Where an error arose, shown after "IN LINE " on the error panel (docs/tablets.md).
+enum class Place : int {
+  kStart = 100,
+  kDeviceMenu = 110,
+  kNewData = 200,
+  kPlotter = 300,
+  kOpenTablet = 400,
+  kReadTablet = 410,
+  kTolerance = 420,
+  kCalibrate = 500,
+  kTabletScreen = 600,
+  kTabletLoop = 610,
+};
+
+// The device menu again: thrown by the error handler's restart.
+struct Restart {};
+
+// The errors of the tablet link that the error handler answers by reopening the port:
+// device timeout, device input/output error, buffer overflow, out of memory.
+bool IsTabletError(const RunError& e);
+
+// Tablet errors in a row (a silent or unplugged tablet) before the error panel says so.
+inline constexpr int kTabletFailuresShown = 3;
+
+struct TabletFields {
+  Integer TABFMT = 0;
+  Single TABSCALE = 0;
+  Single TABX = 0, TABY = 0;
+  Single BUTTON = 0;
+  std::string TKEY;
+  Single READSTATE = 0;  // 2: one more request follows; 1: leave the loop at its entry
+  Single NODATA = 0;     // polled requests in a row that found no reply
+  Single PREVX = 0, PREVY = 0;
+  int failures = 0;      // tablet errors since the last good record
+  std::string held_key;  // a key the error check looked at and left for the loop
+};
+
+struct CaptureFields {
+  Single INLINE = 0;
+  Integer LASTSX = 0, LASTSY = 0;
+  Single LASTBTN = 0;
+  Single CURSHOWN = 0;
+  Single KEYCODE = 0;
+  Single CGASEL = 0;
+  Single HITSHOWN = 0;  // 1 while the list of points under the cursor is on the panel
+};
+
+class Tracer {
+ public:
+  Tracer(platform::Machine& machine, SharedBlock& block);
+
+  platform::Machine& m;
+  SharedBlock& b;
+  Panel panel;
+  DrawingPass drawing;
+
+  // Top-level fields.
+  Single USETABLET = 0;
+  Single SAVEDGRIDNX = 0;
+  Single TOL = 0;
+  Integer NPTS = 0;
+  std::string KEYIN;
+  Single TONEFREQ = 0;
+  Place place = Place::kStart;
+
+  TabletFields tab;
+  FrameFields frame;
+  CaptureFields cap;
+
+  // Start, the device menu and the hand-back; never returns (MAIN is started).
+  [[noreturn]] void Run();
+
+  // Helpers the other operations share.
+  void Tone(Single freq_hz);  // TONEFREQ = freq_hz, SNDLEN ticks; a refused tone is skipped
+  void ErrorTune();
+  void KeyWait();                // KEYIN = the next key
+  void PauseFor(Single length);  // RETURN ends it early
+  void ClearRows(int from, int to, int col);
+  void SurePrompt(int row);  // KEYIN = the answer key
+  void ClearScreen();
+  std::string InputAt(int row, int col, std::string_view prompt);
+
+  // Program flow.
+  char DeviceMenu();
+  // The new-data-set question; returns whether the user started a new set.
+  bool NewDataQuestion();
+  void PlotterDigitizing();
+  [[noreturn]] void HandBack();
+  // The error handler for errors that end at the device menu: the error panel (or nothing
+  // for error 52), then the restart.
+  void ErrorPanel(const RunError& e, std::string_view what = {});
+  void RestartFields();
+
+  // Tablet input.
+  void TabletSettings();
+  void TabletInstructions();
+  void OpenTablet();
+  // OpenTablet that recovers from tablet errors as the error handler does.
+  void OpenTabletGuarded();
+  // One attempt: a key and a record. False when neither came (a dropped record and no key).
+  bool ReadTabletRecord();
+  // The error handler's answer to a tablet error: Escape restarts; too many in a row show
+  // the error panel and restart; otherwise the port is reopened.
+  void RecoverTablet(const RunError& e);
+  void EnterTolerance(const std::string& first);
+  // TABX, TABY to XCUR, YCUR with the tolerance filter; false when the cursor did not move.
+  bool CursorConversion();
+
+  // Calibration and frames.
+  void ScaleSetup(int mode);
+  void Calibrate();
+  void CoordinateEntry(Single& x, Single& y);
+  Single AnswerAt(int row, int col);
+  // The plotter's frame: the corners, "READJUST FRAME CORNERS", then the limits and unit
+  // names (ZXMIN..ZYMAX = the limits).
+  void PlotterFrameSetup();
+  void FrameLimitsDialogue();
+
+  // Tablet capture. TabletDigitize returns when "Q" is confirmed, with M = NPTS.
+  void TabletDigitize();
+  void TabletScreen();
+  enum class LoopEnd { kCorner, kQuit, kClear };
+  // The tablet loop; in calibration (CALMODE = 1) it ends at button 1 or "L" with the
+  // corner in XCUR, YCUR.
+  LoopEnd TabletLoop();
+  void CursorUpdate();
+  // The numbers of the points stored at pixel (ix, iy) in rows 15 to 19 of the panel; the
+  // cursor takes the exact coordinates of the last one (IU = its index).
+  void PointsUnderCursor(Integer ix, Integer iy);
+  // The cursor to XCUR, YCUR; outside the cursor window it stays and XCUR, YCUR go back
+  // to old_x, old_y.
+  void CursorDisplay(Single old_x, Single old_y);
+  // Whether the list takes `entries` more without passing MAXPTS or its arrays.
+  bool HasRoom(int entries) const;
+  void AppendEntry(Single x, Single y, Integer sx, Integer sy);
+  // After a point ('P') or line point ('L') is appended: one that lands on the screen
+  // position of the point before it is dropped again (with its break for 'P'), so a button
+  // held still leaves one entry.
+  void DuplicateFilter(char kind);
+  void RetryLast();
+  void AudioToggle();
+  void ClearOptions();
+  // The cursor mark by exclusive-or at (ix - 5, iy - 3).
+  void DrawMark(Integer ix, Integer iy);
+
+ private:
+  std::string ReadRecordText(bool one_field);
+  std::string PolledLine();
+  std::string ReadLine();
+  void SendTablet(std::string_view text);
+  std::string NextKey();
+};
+
+}  // namespace tracer
+}  // namespace ds

@@ -1,0 +1,349 @@
+// TRACER through the real programs: MAIN's I/O D starts it, the virtual tablet stands on a
+// pseudo-terminal behind COM1, and the key script plays the user. Each pass of the tablet
+// loop takes one script item, so "wait 1" lines let the tablet's records go by.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/headless_run.h"
+
+extern char** environ;
+
+namespace ds::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The virtual tablet as a child process; its slave path is its first output line. Ended
+// (and waited for) by Stop or the destructor.
+class VirtualTablet {
+ public:
+  VirtualTablet(const std::string& script, std::vector<std::string> args) {
+    dir_ = fs::temp_directory_path() / ("ds_tablet_" + std::to_string(::getpid()) + "_" +
+                                        std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "tablet.script") << script;
+    args.insert(args.begin(), std::string(DS_BIN_DIR) + "/virtual_tablet");
+    args.insert(args.end(), {"--script", (dir_ / "tablet.script").string(), "--log",
+                             (dir_ / "log.json").string()});
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[1]);
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') slave += c;
+    ::close(fds[0]);
+  }
+  ~VirtualTablet() {
+    Stop();
+    fs::remove_all(dir_);
+  }
+  // Ends it and reads what it received.
+  nlohmann::json Stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+    std::ifstream in(dir_ / "log.json");
+    if (!in) return {};
+    return nlohmann::json::parse(in, nullptr, false);
+  }
+  std::string slave;
+
+ private:
+  pid_t pid_ = -1;
+  fs::path dir_;
+};
+
+std::string Waits(int n) {
+  std::string s;
+  for (int k = 0; k < n; ++k) s += "wait 1\n";
+  return s;
+}
+
+// The plotter and port texts with the tablet on COM1 in the given format.
+nlohmann::json PlotTexts(int format, const std::string& scale, int timeout_ms) {
+  std::vector<std::string> p = {
+      "PU", "PD", "0",  "1",     "HPGL", "1016", "PU",  "PD", "SP",   "LT", "",  "PU",
+      "PA", ";",  "PU", "IN;IP", "SP0",  "10.5", "7.5", "",   "7475", "1",  "P", ",",
+      "",   "",   "",   "",      "",     "",     "",    "",   "",     "",   "",  "",
+      "",   "",   "",   "",      "",     "",     "",    "",   "",     "",   "",  ""};
+  p[32] = "COM1:9600,N,8,1,CS0,DS0,TO" + std::to_string(timeout_ms);  // DIGDEV
+  p[35] = "?";                                                        // DIGREQ
+  p[45] = std::to_string(format);                                     // DIGFMT
+  p[46] = "INIT";                                                     // DIGINIT
+  p[47] = scale;                                                      // DIGSCALE
+  return p;
+}
+
+// MAIN resumed at its I/O menu on a 10 by 8 inch frame. A tablet that answers gets a long
+// read time-out, so a loaded machine never makes a late record a missing one.
+nlohmann::json Block(int format, const std::string& scale, nlohmann::json more = {},
+                     int timeout_ms = 5000) {
+  nlohmann::json b = ResumedBlock(2, {{"FRAMEH", 8}, {"YMAX", 8}, {"YCUR", 4}});
+  b["PLOTTXT"] = PlotTexts(format, scale, timeout_ms);
+  if (!more.is_null()) b.update(more);
+  return b;
+}
+
+RunResult RunWith(const nlohmann::json& block, const std::string& keys, const VirtualTablet& t) {
+  RunOptions o;
+  o.program = "MAIN";
+  o.block = block;
+  o.keys = keys;
+  o.env["DS_COM1"] = t.slave;
+  return HeadlessRun(o);
+}
+
+// I/O D confirmed, then the digitizer at the device menu and the instruction screen.
+const std::string kToTablet = "type D\ntype Y\nkey Enter\nsnap menu\ntype D\nkey Enter\n";
+// The two corners typed as (0, 0) and (100, 60) after their readings came.
+const std::string kCalibrate = Waits(12) + "snap lower\ntype 0\nkey Enter\ntype 0\nkey Enter\n" +
+                               Waits(12) + "type 100\nkey Enter\ntype 60\nkey Enter\n";
+const std::string kCorners = "1 1 0 x5\n1 1 1 hold\n9 7 0 x5\n9 7 1 hold\n";
+const std::string kQuit = "snap loop\ntype Q\ntype Y\nwait 1\n";
+
+struct FormatCase {
+  const char* name;
+  int format;
+  const char* scale;
+};
+
+class Formats : public ::testing::TestWithParam<FormatCase> {};
+
+// Calibration on (1, 1) and (9, 7) inches, then a single point at (5, 4) with button 2 and a
+// line point at (6, 4) with button 1; a record at x = 0 with button 2 between them is
+// dropped. The buttons are held for three records: one entry each.
+TEST_P(Formats, RecordsBecomePositionsAndButtons) {
+  const FormatCase& k = GetParam();
+  VirtualTablet t(
+      kCorners + "4.9 3.9 0 x3\n5 4 0 x3\n5 4 2 x3\n0 4 2 x3\n6 4 0 x3\n6 4 1 x3\n7 5 0 hold\n",
+      {"--format", std::to_string(k.format), "--scale", k.scale, "--rate", "400"});
+  ASSERT_FALSE(t.slave.empty());
+  const RunResult r =
+      RunWith(Block(k.format, k.scale), kToTablet + kCalibrate + Waits(30) + kQuit, t);
+  const nlohmann::json log = t.Stop();
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("menu", 8, 20, 43), "WHAT ARE YOU USING FOR A DIGITIZING DEVICE?");
+  EXPECT_EQ(r.At("lower", 13, 67, 14), "X=      1.0000");
+  EXPECT_EQ(r.At("loop", 13, 67, 14), "X=     75.0000");
+  const nlohmann::json b = r.Block("final");
+  EXPECT_EQ(b["RESUMESEL"], 2);
+  EXPECT_EQ(b["CMD"], "Q");
+  EXPECT_FLOAT_EQ(b["XMIN"].get<float>(), -12.5f);
+  EXPECT_FLOAT_EQ(b["XMAX"].get<float>(), 112.5f);
+  EXPECT_FLOAT_EQ(b["YMIN"].get<float>(), -10);
+  EXPECT_FLOAT_EQ(b["YMAX"].get<float>(), 70);
+  ASSERT_EQ(b["M"], 2);
+  EXPECT_FLOAT_EQ(b["X"][1].get<float>(), 50);
+  EXPECT_FLOAT_EQ(b["Y"][1].get<float>(), 30);
+  EXPECT_FLOAT_EQ(b["X"][2].get<float>(), 62.5f);
+  EXPECT_FLOAT_EQ(b["Y"][2].get<float>(), 30);
+  EXPECT_EQ(r.At("final", 1, 67, 14), " MENU4 (I/O)  ");
+  ASSERT_TRUE(log.is_object());
+  const auto received = log["received"].get<std::vector<std::string>>();
+  EXPECT_EQ(std::count(received.begin(), received.end(), "INIT"), 3);
+  if (k.format == 4) {
+    // The polled tablet is woken by a code-0 line before every initialisation and asked
+    // for each record by the request text.
+    EXPECT_EQ(std::count(received.begin(), received.end(), "\\x00"), 3);
+    EXPECT_GT(std::count(received.begin(), received.end(), "?"), 30);
+    EXPECT_EQ(log["requests"], std::count(received.begin(), received.end(), "?"));
+  } else {
+    EXPECT_EQ(std::count(received.begin(), received.end(), "?"), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tablet, Formats,
+    ::testing::Values(FormatCase{"One", 1, "0.001"}, FormatCase{"Two", 2, "0.001"},
+                      FormatCase{"Three", 3, "0.001"}, FormatCase{"FourPolled", 4, "0.001"},
+                      FormatCase{"FourPolledHundredths", 4, "0.01"}, FormatCase{"Five", 5, "0.01"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+const nlohmann::json kTwoPoints = {{"M", 2},        {"X", {0, 10, 90}}, {"Y", {0, 20, 50}},
+                                   {"XMIN", -12.5}, {"XMAX", 112.5},    {"YMIN", -10},
+                                   {"YMAX", 70},    {"ZXMIN", -12.5},   {"ZXMAX", 112.5},
+                                   {"ZYMIN", -10},  {"ZYMAX", 70}};
+
+TEST(Tracer, QuitAtTheDeviceMenuKeepsTheDrawing) {
+  VirtualTablet t("1 1 0\n", {"--format", "2"});
+  const RunResult r = RunWith(Block(2, "0.001", kTwoPoints),
+                              "type D\ntype Y\nkey Enter\nsnap menu\n"
+                              "type 7\nsnap other\ntype Q\n",
+                              t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("menu", 10, 20, 13), "D = DIGITIZER");
+  EXPECT_EQ(r.At("other", 12, 20, 8), "Q = QUIT");  // any other key shows the menu again
+  const nlohmann::json b = r.Block("final");
+  EXPECT_EQ(r.At("final", 1, 67, 14), " MENU4 (I/O)  ");
+  EXPECT_EQ(b["M"], 2);
+  EXPECT_FLOAT_EQ(b["X"][2].get<float>(), 90);
+  EXPECT_EQ(b["RESUMESEL"], 2);
+  EXPECT_TRUE(t.Stop()["received"].empty());  // the tablet was never opened
+}
+
+TEST(Tracer, NewDataQuestionKeepsOrStartsAfresh) {
+  const std::string ask = "type D\ntype Y\nkey Enter\ntype D\nsnap ask\n";
+  {
+    // Kept: no calibration; the saved limits take tablet inches as they are.
+    VirtualTablet t("4.9 3.9 0 x3\n5 4 0 x3\n5 4 2 x3\n5 4 0\n", {"--format", "2"});
+    const RunResult r =
+        RunWith(Block(2, "0.001", kTwoPoints), ask + "type N\nkey Enter\n" + Waits(15) + kQuit, t);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.At("ask", 8, 20, 40), "DO YOU WANT TO START A NEW SET OF DATA? ");
+    const nlohmann::json b = r.Block("final");
+    ASSERT_EQ(b["M"], 4);
+    EXPECT_FLOAT_EQ(b["X"][2].get<float>(), 90);
+    EXPECT_EQ(b["X"][3].get<float>(), 999990);
+    EXPECT_FLOAT_EQ(b["X"][4].get<float>(), 50);
+    EXPECT_FLOAT_EQ(b["Y"][4].get<float>(), 30);
+  }
+  {
+    // A new set: the list is forgotten and the tablet is calibrated.
+    VirtualTablet t(kCorners + "5 4 0\n", {"--format", "2"});
+    const RunResult r = RunWith(Block(2, "0.001", kTwoPoints),
+                                ask + "type Y\nkey Enter\nsnap fresh\nkey Enter\n" + kCalibrate, t);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.At("fresh", 9, 20, 27), " TO INITIALIZE DIGITIZER : ");
+    EXPECT_EQ(r.Block("final")["M"], 0);
+  }
+}
+
+TEST(Tracer, PointsUnderTheCursorAreListed) {
+  // (1.8, 3) inches is the user point (10, 20), the first of the two.
+  VirtualTablet t("1.7 2.9 0 x3\n1.8 3 0 x3\n1.8 3 0 hold\n", {"--format", "2"});
+  const RunResult r = RunWith(
+      Block(2, "0.001", kTwoPoints),
+      "type D\ntype Y\nkey Enter\ntype D\ntype N\nkey Enter\n" + Waits(10) + "snap over\n" + kQuit,
+      t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("over", 15, 67, 5), "  # 1");
+  EXPECT_EQ(r.At("over", 13, 67, 14), "X=     10.0000");
+  EXPECT_EQ(r.Block("over")["IU"], 1);
+  EXPECT_EQ(r.Block("final")["M"], 2);
+}
+
+TEST(Tracer, ToleranceTypedInTheLoopSnapsPositions) {
+  VirtualTablet t(kCorners + "4.9 3.9 0 x3\n5 4 0 hold\n6 4 0 x3\n6 4 2 x3\n7 6 0 hold\n",
+                  {"--format", "2"});
+  const RunResult r = RunWith(Block(2, "0.001"),
+                              kToTablet + kCalibrate + Waits(8) +
+                                  "type 2\ntype 5\nsnap typed\nkey Enter\n" + Waits(12) + kQuit,
+                              t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("typed", 10, 69, 8), "TOL.= 25");
+  const nlohmann::json b = r.Block("final");
+  ASSERT_EQ(b["M"], 1);
+  EXPECT_FLOAT_EQ(b["X"][1].get<float>(), 50);  // 62.5 down to a multiple of 25
+  EXPECT_FLOAT_EQ(b["Y"][1].get<float>(), 25);  // 30
+  EXPECT_EQ(r.At("loop", 14, 67, 14), "Y=     50.0000");
+}
+
+TEST(Tracer, TheSameXForBothCornersIsRefusedAndAskedAgain) {
+  VirtualTablet t(kCorners + kCorners + "5 4 0\n", {"--format", "2"});
+  const std::string wrong = Waits(12) + "type 0\nkey Enter\ntype 0\nkey Enter\n" + Waits(12) +
+                            "type 0\nkey Enter\ntype 60\nkey Enter\nsnap wrong\n";
+  const RunResult r = RunWith(Block(2, "0.001"), kToTablet + wrong + kCalibrate + Waits(3), t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  // "ERROR re-try" stands through the pause with the error tune; then the lower-left
+  // corner is asked for again.
+  const auto tones = r.Tones("wrong");
+  EXPECT_EQ(std::count_if(tones.begin(), tones.end(),
+                          [](const std::string& line) {
+                            return line.find("L6MSO0A+P10L2C+") != std::string::npos;
+                          }),
+            1);
+  EXPECT_EQ(r.At("wrong", 6, 67, 13), "frame's LOWER");
+  EXPECT_EQ(t.Stop()["inits"], 5);  // two calibrations of two corners, then the loop
+  const nlohmann::json b = r.Block("final");
+  EXPECT_FLOAT_EQ(b["XMIN"].get<float>(), -12.5f);
+  EXPECT_FLOAT_EQ(b["YMAX"].get<float>(), 70);
+}
+
+TEST(Tracer, ASilentTabletEndsInTheErrorPanel) {
+  VirtualTablet t("1 1 0\n", {"--mode", "silent"});
+  const RunResult r = RunWith(Block(2, "0.001", {}, 300),
+                              kToTablet + Waits(3) + "snap panel\nkey Enter\nsnap menu2\n", t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("panel", 10, 27, 25), "ERROR =  24 IN LINE  400 ");
+  EXPECT_EQ(r.At("panel", 11, 27, 29), "THE DIGITIZER DOES NOT ANSWER");
+  EXPECT_EQ(r.At("menu2", 10, 20, 13), "D = DIGITIZER");
+  EXPECT_GE(t.Stop()["received"].size(), 3U);  // the port was opened and initialised again
+}
+
+TEST(Tracer, EscapeLeavesASilentTablet) {
+  VirtualTablet t("1 1 0\n", {"--mode", "silent"});
+  const RunResult r = RunWith(Block(2, "0.001", {}, 300), kToTablet + "key Esc\nsnap menu2\n", t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("menu2", 8, 20, 43), "WHAT ARE YOU USING FOR A DIGITIZING DEVICE?");
+}
+
+TEST(Tracer, ThePlotterPathAsksForANewSetTheFrameAndTheLimits) {
+  VirtualTablet t("1 1 0\n", {"--mode", "silent"});
+  const std::string keys =
+      "type D\ntype Y\nkey Enter\ntype P\nsnap ask\ntype Y\nkey Enter\nsnap on\nkey Enter\n"
+      "snap readjust\ntype N\nkey Enter\nsnap limits\n"
+      // XMAX not above XMIN is refused and the limits are asked again.
+      "type 5\nkey Enter\ntype 5\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n"
+      "type 0\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n"
+      "snap units\ntype MM\nkey Enter\nkey Enter\n";
+  const RunResult r = RunWith(Block(2, "0.001", kTwoPoints), keys, t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("ask", 8, 20, 40), "DO YOU WANT TO START A NEW SET OF DATA? ");
+  EXPECT_EQ(r.At("on", 10, 24, 31), "TURN PLOTTER ON, PRESS `RETURN'");
+  EXPECT_EQ(r.Block("on")["PLOTUPI"], 1016);  // the plot scale is set before the plotter
+  EXPECT_EQ(r.At("readjust", 9, 24, 24), "READJUST FRAME CORNERS? ");
+  EXPECT_EQ(r.At("limits", 11, 3, 8), "XMIN =? ");
+  EXPECT_EQ(r.At("units", 13, 3, 40), "TYPE `NAME' OF X USER UNITS (OPTIONAL)? ");
+  const auto tones = r.Tones("units");
+  EXPECT_EQ(std::count_if(tones.begin(), tones.end(),
+                          [](const std::string& line) {
+                            return line.find("L6MSO0A+P10L2C+") != std::string::npos;
+                          }),
+            1);
+  const nlohmann::json b = r.Block("final");
+  EXPECT_EQ(b["M"], 0);
+  EXPECT_EQ(b["XMAX"], 100);
+  EXPECT_EQ(b["YMAX"], 80);
+  EXPECT_EQ(b["ZXMAX"], 100);
+  EXPECT_EQ(b["CMD"], "");
+  EXPECT_EQ(b["RESUMESEL"], 2);
+  EXPECT_EQ(r.At("final", 1, 67, 14), " MENU4 (I/O)  ");
+}
+
+class Noise : public ::testing::TestWithParam<const char*> {};
+
+// Garbage or a line without end: nothing reaches the cursor, and nothing hangs.
+TEST_P(Noise, ChangesNothing) {
+  VirtualTablet t("1 1 0\n", {"--mode", GetParam(), "--rate", "400"});
+  const RunResult r = RunWith(Block(2, "0.001"), kToTablet + Waits(40) + "snap noise\n", t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("noise", 1, 69, 9), "CALIBRATE");
+  EXPECT_EQ(r.At("noise", 13, 67, 14), "X=            ");
+  EXPECT_EQ(r.Block("noise")["M"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tablet, Noise, ::testing::Values("garbage", "overlong"));
+
+}  // namespace
+}  // namespace ds::test
