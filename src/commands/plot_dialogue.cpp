@@ -11,11 +11,18 @@ void Editor::IoPlot() {
   if (!panel.Sure(8)) return;
   panel.PanelClear();
   if (b.LAYERSON == 1) PlotLayers();
-  if (b.LAYERSON != 1 && b.M > 0) {
-    PlotPass();
-    PlotDialogue();
+  // LAYERSON 2 lasts for this plot only: an empty current layer or a failed plot must not
+  // leave the layers off for good.
+  try {
+    if (b.LAYERSON != 1 && b.M > 0) {
+      PlotPass();
+      PlotDialogue();
+    }
+  } catch (...) {
     if (b.LAYERSON > 0) b.LAYERSON = 1;
+    throw;
   }
+  if (b.LAYERSON > 0) b.LAYERSON = 1;
 }
 
 void Editor::PlotPass() {

@@ -97,6 +97,49 @@ TEST_F(LayerRun, PlottingTheLayersSendsOneJobALayer) {
   EXPECT_EQ(alone.find("PU1016,1016"), std::string::npos);
 }
 
+// A layer on the drive DRV(2), a missing one, then the rest; Escape typed ahead of the
+// redraw stops it after the first layer drawn and makes that layer current.
+TEST_F(LayerRun, EscapeMakesTheFirstDrawnLayerCurrentFromTheDriveTable) {
+  json drv = json::array({"", "", "C:\\SUB\\", "", "", "", "", "", "", "", ""});
+  const std::string dir =
+      "1,0,\"2\",\"WALLS\"\r\n1,0,\"\",\"MISSING\"\r\n1,0,\"\",\"FURN\"\r\n1,1,\"\",\"CUR\"\r\n";
+  auto prepare = [&](const fs::path& data) {
+    std::ofstream(data / "LAYER.DIR", std::ios::binary) << dir;
+    fs::create_directories(data / "SUB");
+    std::ofstream(data / "SUB" / "WALLS.DAT", std::ios::binary) << DataText(kWalls);
+    std::ofstream(data / "FURN.DAT", std::ios::binary) << DataText(kFurn);
+    std::ofstream(data / "CUR.DAT", std::ios::binary) << DataText({{0.5, 0.5}});
+  };
+  const json more = {{"LAYERNAME", "CUR"}, {"LAYERSON", 1}, {"DRV", drv}, {"FRZNO", 2}};
+  r = test::RunMain(test::ListBlock(2, kCur, more), "burst $ Esc\nsnap s\n", prepare);
+  ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+  b = r.Block("s");
+  EXPECT_EQ(b["LAYERNAME"], "WALLS");
+  EXPECT_EQ(b["LAYERDRIVE"], "C:\\SUB\\");
+  EXPECT_EQ(b["DRIVE"], "");
+  EXPECT_EQ(b["FRZNO"], 0);
+  EXPECT_EQ(M(), 3);
+  // Without Escape the missing layer is skipped and the rest drawn, the current one last.
+  r = test::RunMain(test::ListBlock(2, kCur, more), "key $\nsnap s\n", prepare);
+  ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+  b = r.Block("s");
+  frame = platform::ReadPng(r.out / "s.png");
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(b["LAYERNAME"], "CUR");
+  EXPECT_EQ(M(), 2);
+  EXPECT_NE(Midway(kWalls[0], kWalls[1]), 0);
+  EXPECT_NE(Midway(kFurn[0], kFurn[1]), 0);
+}
+
+TEST_F(LayerRun, AMissingCurrentLayerLeavesAnEmptyList) {
+  Layered("1,0,\"\",\"WALLS\"\r\n1,1,\"\",\"GONE\"\r\n", "key $\n");
+  EXPECT_EQ(b["LAYERNAME"], "GONE");
+  EXPECT_EQ(M(), 0);
+  EXPECT_NE(Midway(kWalls[0], kWalls[1]), 0);
+  // The list it came back with was saved to its own layer first.
+  EXPECT_EQ(Slurp(r.data / "CUR.DAT").substr(0, 5), " 5, 2");
+}
+
 // MAIN -> LAYER -> MAIN: a first directory of two layers, then a switch between them.
 TEST_F(LayerRun, TheLayerProgramDefinesAndSwitchesLayers) {
   const std::string define = "key L\n" + Answer("N") + Answer("Y");

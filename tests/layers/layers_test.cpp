@@ -224,6 +224,14 @@ TEST_F(LayerTest, AnEmptyLayerNameTurnsTheLayersOff) {
   EXPECT_EQ(Entries(), kCur);
 }
 
+TEST_F(LayerTest, PlottingAnEmptyCurrentLayerAloneLeavesTheLayersOn) {
+  b.LAYERNAME = "CUR";
+  b.M = 0;
+  backend->Type("Y\rN\r");  // sure; not every layer
+  e.IoPlot();
+  EXPECT_EQ(b.LAYERSON, 1);
+}
+
 // ---- Symbols ----
 
 class SymbolTest : public LayerTest {
