@@ -17,6 +17,7 @@
 #include "commands/key_in.h"
 #include "commands/layers.h"
 #include "commands/limits.h"
+#include "commands/oper_menu.h"
 #include "editor/cursor_fields.h"
 #include "output/data_store.h"
 #include "output/plot_link.h"
@@ -220,8 +221,24 @@ class Editor {
   void FindShow();       // FIND: PTNO's coordinates, its break sign, its mark
   void FindUnmark();     // FIND: the mark off again, if one is shown
 
-  // ---- OPER menu (src/commands/smooth_request.cpp) ----
+  // ---- OPER menu (src/commands/oper_menu.cpp, smooth_request.cpp) ----
+  // Every entry of the menu sets LENTOTAL = 0 (ShowPanel).
+  OperFields oper;
+  // Z: the window zoomed by the factor about the cursor (0: the zoom copy back); a window
+  // without extent or one that overflows keeps the old one (" MAX. LIMIT ").
+  void OperZoom();
+  void OperRotate();  // R: a range turned about the cursor by degrees, counter-clockwise
   void OperSmooth();  // S: the range and factor checked, then FAIRE smooths it
+  void OperFilter();  // F: every n-th point of a range dropped, line ends and break sides kept
+  // L: the cursor's legs measured, each L one more, with their total; another letter runs
+  // its OPER command at once.
+  void OperLength();
+  void OperCopy();    // C: a range copied so that the current point goes to the cursor
+  void OperMirror();  // M: a range copied mirrored about the cursor's vertical or horizontal
+  void OperExpand();  // E: the points of a range beyond the cursor moved apart
+  // COPY's reference: ResolvePoint, then true when IU is a point of ISTART..IEND; else
+  // "CINCH A PT!" at row, the error tune and a pause.
+  bool ReferenceInRange(int row);
 
   // ---- I/O and MISC menus (src/commands/file_commands.cpp, data_dialogues.cpp,
   // picture_dialogue.cpp, plot_dialogue.cpp, plot_files.cpp) ----

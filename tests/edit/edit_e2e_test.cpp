@@ -18,7 +18,6 @@ namespace {
 using nlohmann::json;
 using test::Pt;
 
-const char* const kTune = "L6MSO0A+P10L2C+";
 const Pt kB{kBrk, kBrk};
 
 const std::vector<Pt> kDrawing = {{1, 1}, {3, 1}, {5, 3.75}, {7, 1}, {9, 1}, kB,
@@ -31,21 +30,11 @@ class EditRun : public test::DrawingRun {
             json more = json::object()) {
     Run(test::ListBlock(5, entries, std::move(more)), keys + "snap s\n");
   }
-  void ExpectList(const std::vector<Pt>& want) const {
-    ASSERT_EQ(M(), static_cast<int>(want.size()));
-    for (std::size_t k = 0; k < want.size(); ++k) ExpectPoint(static_cast<int>(k) + 1, want[k]);
-  }
   void ExpectRange(double start, double end) const {
     EXPECT_EQ(b["LASTSTART"].get<double>(), start);
     EXPECT_EQ(b["LASTEND"].get<double>(), end);
   }
-  bool Tune() const {
-    const std::vector<std::string> tones = r.Tones("s");
-    return std::any_of(tones.begin(), tones.end(),
-                       [](const std::string& t) { return t.find(kTune) != std::string::npos; });
-  }
-  int Near(Pt p) const { return DrawingRun::Near(test::Px(p.x), test::Py(p.y)); }
-  using DrawingRun::Near;
+  bool Tune() const { return ErrorTunes("s") > 0; }
 };
 
 std::vector<Pt> With(std::vector<Pt> list, int k, Pt p) {

@@ -30,9 +30,10 @@ TEST(CommandTable, NoLetterHasTwoRowsInOneMenu) {
         << static_cast<int>(row.section) << " " << row.letter;
 }
 
-// Menus whose every command has landed; a menu joins this list when its last row does.
+// Every letter a panel shows runs a command.
 TEST(CommandTable, ACompleteMenuHasARowForEveryShownLetter) {
-  for (Section s : {Section::kDraw, Section::kEdit, Section::kIo, Section::kMisc, Section::kAdop}) {
+  for (Section s : {Section::kDraw, Section::kEdit, Section::kOper, Section::kIo, Section::kMisc,
+                    Section::kAdop}) {
     for (char letter : Editor::LettersOf(s)) {
       SCOPED_TRACE(std::string("section ") + std::to_string(static_cast<int>(s)) + " letter " +
                    letter);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -57,6 +58,18 @@ class DrawingRun : public ::testing::Test {
     EXPECT_FLOAT_EQ(static_cast<float>(Entry(k).x), static_cast<float>(want.x)) << "entry " << k;
     EXPECT_FLOAT_EQ(static_cast<float>(Entry(k).y), static_cast<float>(want.y)) << "entry " << k;
   }
+  // The list is exactly these entries, 1 to M.
+  void ExpectList(const std::vector<Pt>& want) const {
+    ASSERT_EQ(M(), static_cast<int>(want.size()));
+    for (std::size_t k = 0; k < want.size(); ++k) ExpectPoint(static_cast<int>(k) + 1, want[k]);
+  }
+  // How often the error tune sounded up to the snap.
+  long ErrorTunes(const std::string& snap) const {
+    const std::vector<std::string> tones = r.Tones(snap);
+    return std::count_if(tones.begin(), tones.end(), [](const std::string& t) {
+      return t.find("L6MSO0A+P10L2C+") != std::string::npos;
+    });
+  }
   int Pixel(int x, int y) const {
     return frame->pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)];
   }
@@ -67,6 +80,7 @@ class DrawingRun : public ::testing::Test {
         if (const int c = Pixel(x + dx, y + dy); c != 0) return c;
     return 0;
   }
+  int Near(Pt p) const { return Near(Px(p.x), Py(p.y)); }
   // The colour of the midpoint of the segment between two user points.
   int Midway(Pt p, Pt q) const { return Near(Px((p.x + q.x) / 2), Py((p.y + q.y) / 2)); }
 
