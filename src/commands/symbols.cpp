@@ -1,9 +1,9 @@
 // MISC S: a stored symbol placed at the cursor, with the scale and rotation remembered in
 // DISPSET from one placement to the next.
-#include <cmath>
-
+#include "commands/oper_menu.h"
 #include "editor/editor.h"
 #include "output/layer_dir.h"
+#include "platform/runtime.h"
 
 namespace ds {
 
@@ -148,15 +148,8 @@ bool Editor::PlaceSymbolOnce() {
     }
   }
   if (Factor(b, 3) != 0) {
-    const auto a = static_cast<Single>(static_cast<double>(Factor(b, 3)) * 0.01745329252);
-    const Single c = std::cos(a), s = std::sin(a);
-    for (int k = first; k <= last; ++k) {
-      if (b.IsBreak(k)) continue;
-      auto i = static_cast<std::size_t>(k);
-      const Single x = b.X[i] - b.XCUR, y = b.Y[i] - b.YCUR;
-      b.X[i] = x * c - y * s + b.XCUR;
-      b.Y[i] = x * s + y * c + b.YCUR;
-    }
+    const Single a = rt::ToSingle(static_cast<double>(Factor(b, 3)) * 0.01745329252);
+    RotatePoints(b, first, last, a, b.XCUR, b.YCUR);
   }
   return true;
 }
