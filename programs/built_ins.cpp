@@ -8,6 +8,7 @@
 #include "figures/stipple.h"
 #include "figures/tally.h"
 #include "help/help.h"
+#include "layer/layer.h"
 #include "tracer/tracer.h"
 
 namespace ds {
@@ -24,6 +25,7 @@ ProgramRegistry BuiltInPrograms() {
   r.Register("STIPPLE", RunStipple);
   r.Register("AREA", RunArea);
   r.Register("TALLY", RunTally);
+  r.Register("LAYER", RunLayer);
   return r;
 }
 

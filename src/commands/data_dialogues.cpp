@@ -45,8 +45,8 @@ void Editor::ReadDialogue() {
     b.SX[k] = b.SXBRK;
     if (k < b.SY.size()) b.SY[k] = b.SYBRK;
   } else {
-    if (b.LAYERSON == 1 && !b.LAYERNAME.empty() && b.M > 0)
-      store.WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
+    // Hidden layers by "#" still leave the current layer in the list: it is saved too.
+    UpdateCurrentLayer();
     b.LAYERNAME.clear();
     b.LAYERSON = 0;
   }

@@ -27,10 +27,7 @@ void Editor::ShowCount() {
 
 void Editor::DrawDrawing() {
   ds::DrawFrame(panel, GRIDCX, GRIDCY);
-  drawing.DRFROM = 0;
-  drawing.DRTO = 0;
-  drawing.DRAWMODE = 1;
-  drawing.DrawPass();
+  LayeredRedraw();
 }
 
 void Editor::DrawLinesPoints() {

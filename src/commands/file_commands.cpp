@@ -90,8 +90,9 @@ void Editor::MiscRestore() {
 void Editor::MiscEnd() {
   b.SAVEFILE = "SCRATCH.DAT";
   if (!Confirm(10)) return;
-  if (b.LAYERSON == 1) {
-    // The current layer's file is brought up to date instead of a final drawing.
+  if (!b.LAYERNAME.empty()) {
+    // The current layer's file is brought up to date instead of a final drawing, also
+    // while "#" hides the layers: the list is still that layer.
     UpdateCurrentLayer();
   } else {
     panel.Ask(10, 70, "SAVE DWG?  ", 79);

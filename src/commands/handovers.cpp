@@ -40,11 +40,6 @@ void Editor::StartWithDiskPrompt(std::string title, std::string program) {
   StartWithDiskPrompt();
 }
 
-void Editor::UpdateCurrentLayer() {
-  if (b.M > 0 && !b.LAYERNAME.empty() && b.LAYERSON == 1)
-    store.WriteDataFile(b.LAYERDRIVE + b.LAYERNAME + ".DAT");
-}
-
 void Editor::IoLayers() {
   panel.PrintAt(10, 68, panel.MARK);
   LayerMenu();
@@ -120,8 +115,6 @@ void Editor::MiscText() {
   StartWithDiskPrompt("TEXT", "SCRIBE");
 }
 
-void Editor::MiscSymbol() { b.SAVEFILE = "SCRATCH.DAT"; }
-
 void Editor::MiscHatch() {
   b.SAVEFILE = "SCRATCH.DAT";
   if (!Confirm(9)) return;
@@ -144,7 +137,7 @@ void Editor::AdopHusk() {
   if (!Confirm(5)) return;
   b.SAVEFILE = "SCRATCH.DAT";
   b.CMD = "E";
-  if (b.LAYERSON == 1) {
+  if (!b.LAYERNAME.empty()) {
     UpdateCurrentLayer();
   } else {
     panel.Ask(5, 70, "SAVE DWG?  ", 79);

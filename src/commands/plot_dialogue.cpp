@@ -10,12 +10,19 @@ void Editor::IoPlot() {
   SHOWAGAIN = 1;  // back to the I/O menu without a redraw
   if (!panel.Sure(8)) return;
   panel.PanelClear();
-  // The layer plot question belongs to the layers; without layers shown it is not asked.
-  if (b.LAYERSON != 1 && b.M > 0) {
-    PlotPass();
-    PlotDialogue();
+  if (b.LAYERSON == 1) PlotLayers();
+  // LAYERSON 2 lasts for this plot only: an empty current layer or a failed plot must not
+  // leave the layers off for good.
+  try {
+    if (b.LAYERSON != 1 && b.M > 0) {
+      PlotPass();
+      PlotDialogue();
+    }
+  } catch (...) {
     if (b.LAYERSON > 0) b.LAYERSON = 1;
+    throw;
   }
+  if (b.LAYERSON > 0) b.LAYERSON = 1;
 }
 
 void Editor::PlotPass() {

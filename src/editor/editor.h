@@ -15,6 +15,7 @@
 #include "commands/edit_menu.h"
 #include "commands/io_menu.h"
 #include "commands/key_in.h"
+#include "commands/layers.h"
 #include "commands/limits.h"
 #include "commands/oper_menu.h"
 #include "editor/cursor_fields.h"
@@ -295,9 +296,34 @@ class Editor {
   // diskette prompt: Enter tries again, any other key returns (CMD = "").
   void StartWithDiskPrompt();
   void StartWithDiskPrompt(std::string title, std::string program);
-  // Points 1 to M to LAYERDRIVE + LAYERNAME + ".DAT" when M > 0, a layer is named and
-  // LAYERSON is 1.
-  void UpdateCurrentLayer();
+  // ---- Layers and symbols (src/commands/layers.cpp, symbols.cpp) ----
+  LayerFields layer;
+  SymbolFields symbol;
+  // Points 1 to M to LAYERDRIVE + LAYERNAME (".DAT" added when missing) in the quiet form,
+  // when a layer is named and the point list holds it: this run read it, or M > 0 (the
+  // list the editor came back with). Shows "UPDATING" on the cleared panel. True when the
+  // file was written or nothing was due; false when the write failed (the trap ran).
+  bool UpdateCurrentLayer();
+  // The point-list stage of every full redraw: the plain pass, the working picture with
+  // the current layer on it, or every shown layer of LAYER.DIR read and drawn in turn
+  // and the current layer read and drawn last. A plot being built gets one job a layer.
+  // On return LAYERNAME, LAYERDRIVE and the point list are the current layer's and DRIVE
+  // is the data drive again, whatever failed.
+  void LayeredRedraw();
+  // Reads the layer file drive + name in layer mode into the point list and draws it
+  // without the key check; a plot being built sends it as a job of its own unless the
+  // key read after it is Escape. False when the read failed (M as before, message shown).
+  // escaped: the key was Escape.
+  bool DrawLayer(const std::string& drive, const std::string& name, bool& escaped);
+  void LayeredRedrawEnd(bool current_failed);
+  // The I/O P question when layers are shown: "Y" plots every shown layer as its own job.
+  void PlotLayers();
+  // MISC S: a symbol file read onto the end of the list at the cursor, scaled and rotated
+  // by the factors DISPSET(1..3), accepted, dropped or placed again with new factors.
+  void PlaceSymbol();
+  // One placement of SYMNAME from M0 + 1: false when nothing was placed (the list, IU and
+  // the range are as before the command).
+  bool PlaceSymbolOnce();
   void IoLayers();    // I/O L
   void LayerMenu();   // screen merge, or LAYER to define the layers
   void MiscClear();   // MISC C: the empty drawing, and the restart through BENDER

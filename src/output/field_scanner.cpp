@@ -30,7 +30,7 @@ bool FieldScanner::Between(char byte) {
     case ',': return Complete(State::kBetween);
     default: break;
   }
-  if (byte == '"' && mode_ == Mode::kTexts) {
+  if (byte == '"' && mode_ != Mode::kNumbers) {
     state_ = State::kQuoted;
     return false;
   }
@@ -61,6 +61,7 @@ bool FieldScanner::Push(char byte) {
       return false;
     case State::kAfterQuote:
       if (byte == kEndMark) return Complete(State::kEnded);
+      if (byte == ' ' && mode_ == Mode::kWords) return Complete(State::kAfterBlanks);
       return EndsField(byte) ? Complete(State::kBetween) : false;
     case State::kField: break;
   }

@@ -16,6 +16,7 @@ class FieldScanner {
   enum class Mode {
     kNumbers,  // blanks end a field as commas and line ends do
     kTexts,    // blanks belong to the field (trailing ones dropped); a field may be quoted
+    kWords,    // blanks end a field as in kNumbers; a field may be quoted
   };
 
   explicit FieldScanner(Mode mode = Mode::kNumbers) : mode_(mode) {}

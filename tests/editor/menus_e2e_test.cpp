@@ -407,13 +407,6 @@ std::vector<json> Records(const std::filesystem::path& file) {
 
 TEST(HandOvers, EachEntryStartsItsProgramAndComesBack) {
   const std::vector<HandOverCase> cases{
-      {"I/O L",
-       2,
-       "key L\n" + Answer("N") + Answer("Y"),
-       "LAYER",
-       {{"RESUMESEL", 2}, {"NEXTMENU", 0}},
-       false,
-       "MENU4 (I/O)"},
       {"ADOP S",
        11,
        "key S\n" + Answer("Y") + Answer("N"),

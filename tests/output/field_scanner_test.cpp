@@ -64,6 +64,8 @@ TEST(FieldScanner, EmptyLinesSeparateOtherEmptyFieldsStay) {
 TEST(FieldScanner, TextFieldsKeepBlanksAndQuotes) {
   const std::vector<ScanCase> cases{
       {"blanks inside", " C: LAYER ONE ,2\r\n", Mode::kTexts, {"C: LAYER ONE", "2"}},
+      {"words: blanks separate", " 1 0 C: WALLS\r\n", Mode::kWords, {"1", "0", "C:", "WALLS"}},
+      {"words: a quote keeps blanks", "\"MY PLAN\" \"\",X", Mode::kWords, {"MY PLAN", "", "X"}},
       {"quoted comma", "\"A,B\",C", Mode::kTexts, {"A,B", "C"}},
       {"after the quote up to the comma is dropped", "\"A\"xyz,B", Mode::kTexts, {"A", "B"}},
       {"quote open at the line end", "\"AB\r\nC", Mode::kTexts, {"AB", "C"}},

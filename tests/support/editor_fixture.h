@@ -29,7 +29,8 @@ using Entries = std::vector<std::pair<Single, Single>>;
 
 class EditorFixture : public ::testing::Test {
  protected:
-  EditorFixture() : m(platform::Settings{}), e(m, b) {
+  // settings: the drives of a test that reads and writes files (none by default).
+  explicit EditorFixture(platform::Settings settings = {}) : m(std::move(settings)), e(m, b) {
     backend = Install<TimedBackend>(m);
     m.screen().SetMode(9);
     b = BasicBlock({.xmax = 10, .ymax = 10, .scrw = 500, .scrh = 300, .maxpts = 100});

@@ -1,0 +1,230 @@
+// Layered drawings and symbols through headless runs of MAIN and LAYER, with the layer
+// directory, the layer files and the symbol files as fixtures in the data folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/drawing_run.h"
+
+namespace ds {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::Pt;
+
+std::string Answer(const std::string& text) {
+  return (text.empty() ? "" : "type " + text + "\n") + "key Enter\n";
+}
+
+std::string DataText(const std::vector<Pt>& entries) {
+  std::ostringstream t;
+  for (const Pt& p : entries) t << p.x << "," << p.y << "\r\n";
+  return t.str() + "END,END\r\n 0 10 0 7.5\r\n";
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const Pt kB{kBrk, kBrk};
+const std::vector<Pt> kWalls = {{1, 1}, {9, 1}, {9, 6.5}};
+const std::vector<Pt> kFurn = {{2, 5}, {4, 5}};
+const std::vector<Pt> kCur = {{5, 2}, {7, 2}};
+
+class LayerRun : public test::DrawingRun {
+ protected:
+  // MAIN resumed at the I/O menu on the current layer CUR (its points in the list), the
+  // directory and layer files given; the keys, then the snap "s".
+  void Layered(const std::string& dir, const std::string& keys, json more = json::object()) {
+    json m = {{"LAYERNAME", "CUR"}, {"LAYERDRIVE", ""}, {"LAYERSON", 1}};
+    m.update(more);
+    r = test::RunMain(test::ListBlock(2, kCur, m), keys + "snap s\n", [&](const fs::path& data) {
+      std::ofstream(data / "LAYER.DIR", std::ios::binary) << dir;
+      std::ofstream(data / "WALLS.DAT", std::ios::binary) << DataText(kWalls);
+      std::ofstream(data / "FURN.DAT", std::ios::binary) << DataText(kFurn);
+      std::ofstream(data / "CUR.DAT", std::ios::binary) << DataText({{0.5, 0.5}});
+    });
+    ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+    b = r.Block("s");
+    frame = platform::ReadPng(r.out / "s.png");
+    ASSERT_TRUE(frame.has_value());
+  }
+  int NearPt(Pt p) const { return Near(test::Px(p.x), test::Py(p.y)); }
+};
+
+TEST_F(LayerRun, EveryShownLayerIsDrawnAndTheCurrentOneKeptAndSaved) {
+  Layered("1,0,\"\",\"WALLS\"\r\n0,0,\"\",\"FURN\"\r\n1,1,\"\",\"CUR\"\r\n", "key $\n");
+  EXPECT_EQ(M(), 2);
+  ExpectPoint(1, kCur[0]);
+  EXPECT_EQ(b["LAYERNAME"], "CUR");
+  EXPECT_NE(Midway(kWalls[0], kWalls[1]), 0);
+  EXPECT_NE(Midway(kCur[0], kCur[1]), 0);
+  EXPECT_EQ(Midway(kFurn[0], kFurn[1]), 0);
+  // The list went to its file before the directory was read.
+  EXPECT_EQ(Slurp(r.data / "CUR.DAT").substr(0, 5), " 5, 2");
+}
+
+TEST_F(LayerRun, PlottingTheLayersSendsOneJobALayer) {
+  const std::string dir = "1,0,\"\",\"WALLS\"\r\n1,0,\"\",\"FURN\"\r\n1,1,\"\",\"CUR\"\r\n";
+  const std::string plot = "key P\n" + Answer("Y");
+  Layered(dir, plot + Answer("Y") + Answer("Y") + Answer("1") + Answer("N"));
+  const std::string all = Slurp(r.data / "LPT1.PRN");
+  Layered(dir, plot + Answer("N") + Answer("N") + Answer("N"));
+  const std::string alone = Slurp(r.data / "LPT1.PRN");
+  EXPECT_EQ(b["LAYERSON"], 1);
+  const std::string init = "IN;";
+  EXPECT_EQ(Count(all, init), 3u) << all;
+  EXPECT_EQ(Count(alone, init), 1u) << alone;
+  // The box frame on the first sheet only; the current layer is the last job.
+  EXPECT_EQ(Count(all, "PD0,7620,10160,7620"), 1u);
+  EXPECT_LT(all.find("PU1016,1016"), all.find("PU5080,2032"));
+  EXPECT_NE(alone.find("PU5080,2032"), std::string::npos);
+  EXPECT_EQ(alone.find("PU1016,1016"), std::string::npos);
+}
+
+// A layer on the drive DRV(2), a missing one, then the rest; Escape typed ahead of the
+// redraw stops it after the first layer drawn and makes that layer current.
+TEST_F(LayerRun, EscapeMakesTheFirstDrawnLayerCurrentFromTheDriveTable) {
+  json drv = json::array({"", "", "C:\\SUB\\", "", "", "", "", "", "", "", ""});
+  const std::string dir =
+      "1,0,\"2\",\"WALLS\"\r\n1,0,\"\",\"MISSING\"\r\n1,0,\"\",\"FURN\"\r\n1,1,\"\",\"CUR\"\r\n";
+  auto prepare = [&](const fs::path& data) {
+    std::ofstream(data / "LAYER.DIR", std::ios::binary) << dir;
+    fs::create_directories(data / "SUB");
+    std::ofstream(data / "SUB" / "WALLS.DAT", std::ios::binary) << DataText(kWalls);
+    std::ofstream(data / "FURN.DAT", std::ios::binary) << DataText(kFurn);
+    std::ofstream(data / "CUR.DAT", std::ios::binary) << DataText({{0.5, 0.5}});
+  };
+  const json more = {{"LAYERNAME", "CUR"}, {"LAYERSON", 1}, {"DRV", drv}, {"FRZNO", 2}};
+  r = test::RunMain(test::ListBlock(2, kCur, more), "burst $ Esc\nsnap s\n", prepare);
+  ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+  b = r.Block("s");
+  EXPECT_EQ(b["LAYERNAME"], "WALLS");
+  EXPECT_EQ(b["LAYERDRIVE"], "C:\\SUB\\");
+  EXPECT_EQ(b["DRIVE"], "");
+  EXPECT_EQ(b["FRZNO"], 0);
+  EXPECT_EQ(M(), 3);
+  // Without Escape the missing layer is skipped and the rest drawn, the current one last.
+  r = test::RunMain(test::ListBlock(2, kCur, more), "key $\nsnap s\n", prepare);
+  ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+  b = r.Block("s");
+  frame = platform::ReadPng(r.out / "s.png");
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(b["LAYERNAME"], "CUR");
+  EXPECT_EQ(M(), 2);
+  EXPECT_NE(Midway(kWalls[0], kWalls[1]), 0);
+  EXPECT_NE(Midway(kFurn[0], kFurn[1]), 0);
+}
+
+TEST_F(LayerRun, AMissingCurrentLayerLeavesAnEmptyList) {
+  Layered("1,0,\"\",\"WALLS\"\r\n1,1,\"\",\"GONE\"\r\n", "key $\n");
+  EXPECT_EQ(b["LAYERNAME"], "GONE");
+  EXPECT_EQ(M(), 0);
+  EXPECT_NE(Midway(kWalls[0], kWalls[1]), 0);
+  // The list it came back with was saved to its own layer first.
+  EXPECT_EQ(Slurp(r.data / "CUR.DAT").substr(0, 5), " 5, 2");
+}
+
+// MAIN -> LAYER -> MAIN: a first directory of two layers, then a switch between them.
+TEST_F(LayerRun, TheLayerProgramDefinesAndSwitchesLayers) {
+  const std::string define = "key L\n" + Answer("N") + Answer("Y");
+  const std::string keys = define + "key A\n" + Answer("PLAN") + Answer("") + "key A\n" +
+                           Answer("NOTES") + Answer("") + "snap lay\n" + "key E\n" + "snap back\n" +
+                           define + "key C\n" + Answer("2") + "key E\n";
+  r = test::RunMain(test::ListBlock(2, kCur), keys + "snap s\n");
+  ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+  EXPECT_NE(r.At("lay", 5, 1).find("PLAN"), std::string::npos);
+  EXPECT_NE(r.At("lay", 6, 1).find("NOTES"), std::string::npos);
+  // The drawing became the first layer, the current one.
+  json back = r.Block("back");
+  EXPECT_EQ(back["LAYERNAME"], "PLAN");
+  EXPECT_EQ(back["LAYERSON"], 1);
+  EXPECT_EQ(back["M"], 2);
+  EXPECT_EQ(r.At("back", 1, 68, 11), "MENU4 (I/O)");
+  // After the switch: the old layer saved, the new (empty) one current.
+  b = r.Block("s");
+  EXPECT_EQ(b["LAYERNAME"], "NOTES");
+  EXPECT_EQ(b["M"], 0);
+  EXPECT_EQ(Slurp(r.data / "PLAN.DAT").substr(0, 5), " 5, 2");
+  EXPECT_EQ(Slurp(r.data / "NOTES.DAT").substr(0, 7), "END,END");
+  const std::string dir = Slurp(r.data / "LAYER.DIR");
+  EXPECT_EQ(dir, "1,0,\"\",\"PLAN\"\r\n1,1,\"\",\"NOTES\"\r\n");
+}
+
+// An empty directory from LAYER turns the layers off at the next redraw.
+TEST_F(LayerRun, AnEmptyLayerNameTurnsTheLayersOff) {
+  Layered("1,1,\"\",\"CUR\"\r\n",
+          "key L\n" + Answer("N") + Answer("Y") + "key D\n" + Answer("1") + "key E\n");
+  EXPECT_EQ(b["LAYERNAME"], "");
+  EXPECT_EQ(b["LAYERSON"], 0);
+  EXPECT_EQ(M(), 2);
+}
+
+TEST_F(LayerRun, TheScreenMergeAndDefineQuestions) {
+  Layered("1,1,\"\",\"CUR\"\r\n", "key L\nsnap q1\n" + Answer("N") + "snap q2\n" + Answer("N"));
+  EXPECT_EQ(r.At("q1", 20, 67, 13), "SCREEN MERGE?");
+  EXPECT_EQ(r.At("q2", 22, 67, 14), "DEFINE LAYERS?");
+}
+
+// MISC S through the real program, on the starter symbols the build installs, reached
+// through DRV(10) on a drive of their own.
+class SymbolRun : public test::DrawingRun {
+ protected:
+  void Place(const std::string& keys) {
+    json drv = json::array();
+    for (int k = 0; k < 10; ++k) drv.push_back("");
+    drv.push_back("S:");
+    const std::vector<Pt> drawing = {{1, 1}, {2, 1}, {3, 1}};
+    r = test::RunMain(test::ListBlock(6, drawing, {{"DRV", drv}}), keys + "snap s\n", {},
+                      {{"DS_DRIVE_S", (fs::path(DS_BIN_DIR) / ".." / "symbols").string()}});
+    ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+    b = r.Block("s");
+    frame = platform::ReadPng(r.out / "s.png");
+  }
+};
+
+TEST_F(SymbolRun, TheNorthArrowStandsOnTheCursorWithoutItsInsertionPoint) {
+  Place("key S\n" + Answer("NORTH") + Answer("Y"));
+  ASSERT_EQ(M(), 15);
+  EXPECT_TRUE(PlainBreak(4));
+  ExpectPoint(5, {5, 3.75});
+  ExpectPoint(6, {5, 4.75});
+  EXPECT_TRUE(PlainBreak(7));
+  EXPECT_EQ(b["LASTSTART"], 5);
+  EXPECT_EQ(b["LASTEND"], 15);
+  EXPECT_EQ(b["DRIVE"], "");
+  EXPECT_NE(Midway({5, 3.75}, {5, 4.75}), 0);
+}
+
+TEST_F(SymbolRun, RefusingWithoutNewFactorsLeavesTheDrawingAsItWas) {
+  Place("key S\n" + Answer("DOOR") + Answer("N") + Answer("N") + Answer("N"));
+  ASSERT_EQ(M(), 3);
+  ExpectPoint(3, {3, 1});
+  EXPECT_EQ(Midway({5, 3.75}, {5, 4.75}), 0);
+}
+
+TEST_F(SymbolRun, EveryStarterSymbolIsPlaced) {
+  Place("key S\n" + Answer("NORTH") + Answer("Y") + "key Left x8\nkey S\n" + Answer("DOOR") +
+        Answer("Y") + "key Right x16\nkey S\n" + Answer("CENTRE") + Answer("Y") +
+        "key Down x8\nkey S\n" + Answer("DATUM") + Answer("Y"));
+  // Three points, then the arrow, the door with its break, the mark and the triangle.
+  EXPECT_EQ(M(), 3 + 12 + 14 + 6 + 5);
+}
+
+}  // namespace
+}  // namespace ds
