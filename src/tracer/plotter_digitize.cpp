@@ -27,9 +27,7 @@ Single MotionSteps(int counts, Single step) {
 
 }  // namespace
 
-void Tracer::SendPlotterText(const std::string& t) {
-  m.files().Print(kLink, t + "\r\n", false);
-}
+void Tracer::SendPlotterText(const std::string& t) { m.files().Print(kLink, t + "\r\n", false); }
 
 void Tracer::OpenPlotterT() { plotter.OpenPlotter(); }
 
@@ -173,8 +171,8 @@ void Tracer::PlotterDigitize(int phase) {
   if (phase == 0) {
     s.Color(10);
     panel.PrintAt(row, 1,
-                  "XMIN = " + rt::NumberText(b.XMIN) + " XMAX = " + rt::NumberText(b.XMAX) +
-                      " YMIN = " + rt::NumberText(b.YMIN) + " YMAX = " + rt::NumberText(b.YMAX));
+                  "XMIN = " + rt::PrintNumber(b.XMIN) + " XMAX = " + rt::PrintNumber(b.XMAX) +
+                      " YMIN = " + rt::PrintNumber(b.YMIN) + " YMAX = " + rt::PrintNumber(b.YMAX));
     s.Color(12);
   }
 

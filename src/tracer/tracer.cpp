@@ -20,7 +20,11 @@ constexpr char kEnter = 13;
 }  // namespace
 
 Tracer::Tracer(platform::Machine& machine, SharedBlock& block)
-    : m(machine), b(block), panel(machine, block), drawing(panel), plotter(machine, block, panel, drawing) {}
+    : m(machine),
+      b(block),
+      panel(machine, block),
+      drawing(panel),
+      plotter(machine, block, panel, drawing) {}
 
 void Tracer::Tone(Single freq_hz) {
   TONEFREQ = freq_hz;
