@@ -241,7 +241,10 @@ Tracer::LoopEnd Tracer::TabletLoop() {
         continue;
       }
       if (!got) continue;
-      if (cap.CURSHOWN == 0 || (tab.TKEY.empty() && tab.BUTTON == 0) || tab.BUTTON == cap.LASTBTN) {
+      // Button #4 retries once a press: held, it would take one entry after another.
+      if (tab.TKEY.empty() && tab.BUTTON != 4) cap.RETRYHELD = 0;
+      if (cap.CURSHOWN == 0 || (tab.TKEY.empty() && tab.BUTTON == 0) || tab.BUTTON == cap.LASTBTN ||
+          (tab.TKEY.empty() && tab.BUTTON == 4 && cap.RETRYHELD == 1)) {
         CursorUpdate();
         continue;
       }
@@ -341,6 +344,7 @@ Tracer::LoopEnd Tracer::TabletLoop() {
       }
       if (tab.BUTTON == 4 && NPTS > 0) {
         b.CMD = "R";
+        if (tab.TKEY.empty()) cap.RETRYHELD = 1;
         RetryLast();
         CursorDisplay(b.XCUR, b.YCUR);
         continue;

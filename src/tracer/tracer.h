@@ -68,7 +68,8 @@ struct CaptureFields {
   Single CURSHOWN = 0;
   Single KEYCODE = 0;
   Single CGASEL = 0;
-  Single HITSHOWN = 0;  // 1 while the list of points under the cursor is on the panel
+  Single HITSHOWN = 0;   // 1 while the list of points under the cursor is on the panel
+  Single RETRYHELD = 0;  // 1 from a retry by button #4 until a record without it
 };
 
 // The plotter as digitiser: the pen position is TRACER's own count in plotter units.

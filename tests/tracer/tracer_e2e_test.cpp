@@ -331,6 +331,95 @@ TEST(Tracer, ThePlotterPathAsksForANewSetTheFrameAndTheLimits) {
   EXPECT_EQ(r.At("final", 1, 67, 14), " MENU4 (I/O)  ");
 }
 
+// Tablet (tx, ty) inches land on user (12.5 (tx - 1), 10 (ty - 1)) after the calibration.
+// Every button is held for three records: one entry each.
+TEST(Capture, LinesPointsBreaksRetriesAndAQuitNotConfirmed) {
+  VirtualTablet t(kCorners +
+                      "2 2 0 x3\n2 2 1 x3\n"  // the first entry: a point, no break
+                      "3 2 0 x3\n3 2 1 x3\n"  // line points
+                      "4 3 0 x3\n4 3 1 x3\n"
+                      "4 3 0 x3\n4 3 4 x3\n"  // retry: the last line piece goes
+                      "5 3 0 x3\n5 3 1 x3\n"
+                      "6 5 0 x3\n6 5 2 x3\n"  // single points, each behind a break
+                      "7 5 0 x3\n7 5 2 x3\n"
+                      "7 5 0 x3\n7 5 4 x3\n"  // retry: the point and its break go
+                      "8 6 0 x3\n8 6 1 x3\n"  // the line goes on from the last entry kept
+                      "8 6 0 hold\n"          // Q answered N here
+                      "9 6 0 x3\n9 6 1 x3\n"  // the line was closed: a point behind a break
+                      "9 6 0 hold\n",
+                  {"--format", "2", "--rate", "400"});
+  ASSERT_FALSE(t.slave.empty());
+  const RunResult r = RunWith(Block(2, "0.001"),
+                              kToTablet + kCalibrate + Waits(75) + "snap before\ntype Q\n" +
+                                  "snap sure\ntype N\n" + Waits(25) + kQuit,
+                              t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("sure", 8, 67, 13), "   SURE?     ");
+  EXPECT_EQ(r.Block("before")["M"], 0);  // M follows only when Q is confirmed
+  const nlohmann::json b = r.Block("final");
+  const std::vector<std::pair<float, float>> want = {{12.5f, 10},      {25, 10},    {50, 20},
+                                                     {999990, 999990}, {62.5f, 40}, {87.5f, 50},
+                                                     {999990, 999990}, {100, 50}};
+  ASSERT_EQ(b["M"], want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_FLOAT_EQ(b["X"][i + 1].get<float>(), want[i].first) << i + 1;
+    EXPECT_FLOAT_EQ(b["Y"][i + 1].get<float>(), want[i].second) << i + 1;
+  }
+  EXPECT_EQ(r.At("final", 1, 67, 14), " MENU4 (I/O)  ");
+}
+
+// The drawing continued: C answered N goes on, C answered Y offers the clear options, where
+// a wrong key asks again and 2 drops what this run digitised.
+TEST(Capture, ClearOptionsDropTheDigitisedData) {
+  VirtualTablet t(
+      "4.9 3.9 0 x3\n5 4 0 x3\n5 4 2 x3\n5 4 0 hold\n"
+      "6 4 0 x3\n6 4 1 x3\n6.5 4 0 hold\n"
+      "7 5 0 x3\n7 5 2 x3\n7 5 0 hold\n",
+      {"--format", "2", "--rate", "400"});
+  const RunResult r = RunWith(Block(2, "0.001", kTwoPoints),
+                              "type D\ntype Y\nkey Enter\ntype D\ntype N\nkey Enter\n" + Waits(15) +
+                                  "type C\nsnap sure\ntype N\n" + Waits(15) +
+                                  "snap kept\ntype C\ntype Y\nsnap clear\ntype 7\nsnap again\n"
+                                  "type 2\n" +
+                                  Waits(15) + kQuit,
+                              t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("sure", 7, 67, 13), "   SURE?     ");
+  EXPECT_EQ(r.At("kept", 7, 67, 13), "C KEY = CLEAR");
+  EXPECT_EQ(r.At("kept", 12, 69, 8), " PTS= 6 ");
+  EXPECT_EQ(r.At("clear", 6, 26, 16), " CLEAR OPTIONS: ");
+  EXPECT_EQ(r.At("clear", 8, 22, 23), "1). THE ENTIRE DATA SET");
+  EXPECT_EQ(r.At("clear", 10, 22, 23), "2). DIGITIZED DATA ONLY");
+  EXPECT_EQ(r.At("again", 6, 26, 16), " CLEAR OPTIONS: ");
+  EXPECT_EQ(r.At("again", 12, 34, 1), " ");  // the screen was cleared for the question again
+  const nlohmann::json b = r.Block("final");
+  ASSERT_EQ(b["M"], 4);
+  EXPECT_FLOAT_EQ(b["X"][2].get<float>(), 90);
+  EXPECT_EQ(b["X"][3].get<float>(), 999990);
+  EXPECT_FLOAT_EQ(b["X"][4].get<float>(), 75);
+  EXPECT_FLOAT_EQ(b["Y"][4].get<float>(), 40);
+}
+
+// A list of five: a point behind its break still fits, the next point with its break does
+// not, a line point does; everything taken stays.
+TEST(Capture, TheListStopsAtItsCapacity) {
+  VirtualTablet t(
+      "4.9 3.9 0 x3\n5 4 0 x3\n5 4 2 x3\n6 4 0 x3\n6 4 2 x3\n"
+      "7 4 0 x3\n7 4 1 x3\n7 5 0 hold\n",
+      {"--format", "2", "--rate", "400"});
+  nlohmann::json more = kTwoPoints;
+  more["MAXPTS"] = 5;
+  const RunResult r =
+      RunWith(Block(2, "0.001", more),
+              "type D\ntype Y\nkey Enter\ntype D\ntype N\nkey Enter\n" + Waits(30) + kQuit, t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  const nlohmann::json b = r.Block("final");
+  ASSERT_EQ(b["M"], 5);
+  EXPECT_EQ(b["X"][3].get<float>(), 999990);
+  EXPECT_FLOAT_EQ(b["X"][4].get<float>(), 50);
+  EXPECT_FLOAT_EQ(b["X"][5].get<float>(), 75);
+}
+
 class Noise : public ::testing::TestWithParam<const char*> {};
 
 // Garbage or a line without end: nothing reaches the cursor, and nothing hangs.
