@@ -304,11 +304,13 @@ TEST(Tracer, ThePlotterPathAsksForANewSetTheFrameAndTheLimits) {
   VirtualTablet t("1 1 0\n", {"--mode", "silent"});
   const std::string keys =
       "type D\ntype Y\nkey Enter\ntype P\nsnap ask\ntype Y\nkey Enter\nsnap on\nkey Enter\n"
+      // The corners at the paper's: (0, 0), then 40 and 32 quarter inches on.
+      "key Enter\nkey Right x40\nkey Up x32\nkey Enter\n"
       "snap readjust\ntype N\nkey Enter\nsnap limits\n"
       // XMAX not above XMIN is refused and the limits are asked again.
       "type 5\nkey Enter\ntype 5\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n"
       "type 0\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n"
-      "snap units\ntype MM\nkey Enter\nkey Enter\n";
+      "snap units\ntype MM\nkey Enter\nkey Enter\nkey Enter\ntype N\nkey Enter\n";
   const RunResult r = RunWith(Block(2, "0.001", kTwoPoints), keys, t);
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_EQ(r.At("ask", 8, 20, 40), "DO YOU WANT TO START A NEW SET OF DATA? ");
