@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "output/data_store.h"
 #include "panel/frame_grid.h"
 #include "platform/runtime.h"
 #include "tracer/tracer.h"
@@ -39,6 +40,8 @@ void Tracer::TabletScreen() {
   panel.ScreenSetup();
   GridScale(b, frame);
   ScaleSetup(0);
+  // The layers' picture goes under the drawing once the screen set-up has cleared it.
+  if (b.LAYERSON == 1) DataStore(m, b, panel).LoadScratchPicture();
   if (b.M > 0) {
     drawing.DRFROM = 1;
     drawing.DRTO = b.M;
