@@ -1,5 +1,6 @@
 #include "built_ins.h"
 
+#include "annotate/annotate.h"
 #include "bender/bender.h"
 #include "editor/main_program.h"
 #include "faire/faire.h"
@@ -13,8 +14,10 @@ ProgramRegistry BuiltInPrograms() {
   r.Register("BENDER", bender::RunBender);
   r.Register("MAIN", RunMain);
   r.Register("FAIRE", RunFaire);
-  r.Register("TRACER", RunTracer);
   r.Register("HELP", RunHelp);
+  r.Register("SCRIBE", RunScribe);
+  r.Register("ARROWS", RunArrows);
+  r.Register("TRACER", RunTracer);
   return r;
 }
 

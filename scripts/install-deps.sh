@@ -10,6 +10,8 @@ packages=(
   console-setup-linux
   xvfb xauth xdotool x11-utils openbox hp2xx util-linux python3
   clang-format clang-tidy clang libclang-rt-dev
+  libcairo2-dev libdxflib-dev python3-ezdxf librsvg2-bin
+  hershey-fonts-data
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,5 @@
-// The menu entries that hand the drawing to another program: I/O D and L, MISC A, T, H
-// and the restart of C, the ADOP entries, and the prompt for the program diskette.
+// The menu entries that hand the drawing to another program: I/O L, MISC A, T, H and the
+// restart of C, the ADOP entries, and the prompt for the program diskette.
 #include <array>
 
 #include "editor/editor.h"

@@ -51,7 +51,15 @@ bool Panel::Sure(int row) {
   return ANS == "Y";
 }
 
-void Panel::AskAnswer() {
+void Panel::AskAnswer() { AnswerLoop(false, false); }
+
+bool Panel::AskOrEscape(int row, int col, bool text_line) {
+  PROW = static_cast<Single>(row);
+  PCOL = static_cast<Single>(col);
+  return AnswerLoop(true, text_line);
+}
+
+bool Panel::AnswerLoop(bool escape_leaves, bool text_line) {
   std::string text;
   ANSLEN = 0;
   const int row = static_cast<int>(PROW);
@@ -61,13 +69,19 @@ void Panel::AskAnswer() {
   const int limit = row >= 25 ? 80 : 81;
   for (;;) {
     const std::string key = NextKey(m);
-    if (key == " ") continue;
-    if (key == "/" || key == kEnter) {
+    if (key == " " && !text_line) continue;
+    if (escape_leaves && key == "\x1b") {
+      ANSVAL = 0;
+      ANSTEXT = ANS = "";
+      ANSKEY = key;
+      return false;
+    }
+    if ((key == "/" && !text_line) || key == kEnter) {
       ANSVAL = rt::Val(text);
       ANSTEXT = text;
       ANS = text.substr(0, 1);
       ANSKEY = key;
-      return;
+      return true;
     }
     if (!text.empty() && (key == kBackspace || key == kLeftArrow)) {
       text.pop_back();

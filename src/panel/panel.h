@@ -92,6 +92,10 @@ class Panel {
   // character, "" when empty), ANSVAL (its number, 0 when not one) and ANSKEY (the key
   // that ended it); ANSLEN is its length. Clears nothing: the caller's prompt stays.
   void AskAnswer();
+  // AskAnswer at (row, col), except that Escape leaves at once with the answer empty and
+  // ANSKEY Escape: false then, true on "/" or Enter. With text_line the answer is a line
+  // of text: blanks and "/" are typed like any other character and only Enter ends it.
+  bool AskOrEscape(int row, int col, bool text_line = false);
   // PROW = row, PCOL = col, then AskAnswer. Returns ANSTEXT.
   const std::string& AskAt(int row, int col);
   // The prompt at (row, col), then AskAt(row, answer_col). Returns ANSTEXT.
@@ -110,6 +114,9 @@ class Panel {
   void AskRange();
   // LASTSTART/LASTEND at row 25 for a pause, then row 25 blanked from column 68.
   void ShowRange();
+
+ private:
+  bool AnswerLoop(bool escape_leaves, bool text_line);
 };
 
 }  // namespace ds

@@ -416,13 +416,6 @@ TEST(HandOvers, EachEntryStartsItsProgramAndComesBack) {
        false,
        "MENU4 (I/O)"},
       {"MISC A", 6, "key A\n" + Answer("Y"), "AREA", {{"RESUMESEL", 6}}, false, "MENU5 (MISC)"},
-      {"MISC T",
-       6,
-       "key T\n" + Answer("Y"),
-       "SCRIBE",
-       {{"RESUMESEL", 6}, {"SAVEFILE", "SCRATCH.DAT"}},
-       true,
-       "MENU5 (MISC)"},
       {"MISC H",
        6,
        "key H\n" + Answer("Y"),
@@ -430,13 +423,6 @@ TEST(HandOvers, EachEntryStartsItsProgramAndComesBack) {
        {{"RESUMESEL", 6}, {"SAVEFILE", "SCRATCH.DAT"}, {"CMD", "F"}},
        true,
        "MENU5 (MISC)"},
-      {"ADOP D",
-       11,
-       "key D\n" + Answer("Y"),
-       "ARROWS",
-       {{"RESUMESEL", 6}, {"NEXTMENU", 6}},
-       false,
-       "MENU6 (ADOP)"},
       {"ADOP S",
        11,
        "key S\n" + Answer("Y") + Answer("N"),
@@ -514,19 +500,19 @@ TEST(HandOvers, AdopConfigComesBackToAdop) {
 }
 
 TEST(HandOvers, AMissingProgramAsksForItsDiskette) {
-  const RunResult r = RunMain(Drawing(11), "key D\n" + Answer("Y") +
-                                               "snap prompt\nkey Enter\nsnap retry\n"
-                                               "key Esc\nsnap back\n");
+  const RunResult r = RunMain(Drawing(6), "key A\n" + Answer("Y") +
+                                              "snap prompt\nkey Enter\nsnap retry\n"
+                                              "key Esc\nsnap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   const std::vector<std::pair<int, std::string>> rows{
-      {3, "DIMENSIONING"}, {5, "REPLACE"},      {6, "PROGRAM"},        {7, "DISKETTE WITH"},
+      {3, "AREA"},         {5, "REPLACE"},      {6, "PROGRAM"},        {7, "DISKETTE WITH"},
       {8, "DIMENSIONING"}, {9, "DISKETTE AND"}, {10, "PRESS RETURN."}, {12, "(ESC) TO EXIT"}};
   for (const auto& [row, text] : rows)
     EXPECT_EQ(r.At("prompt", row, 67, static_cast<int>(text.size())), text) << "row " << row;
   EXPECT_EQ(r.At("prompt", 1, 67, 14), std::string(14, ' '));
   const std::vector<std::string> twice{"200 3", "500 5"};
   EXPECT_EQ(TonesBetween(r, "prompt", "retry"), twice);  // Enter tried again
-  EXPECT_EQ(r.At("back", 1, 68, 12), "MENU6 (ADOP)");
+  EXPECT_EQ(r.At("back", 1, 68, 12), "MENU5 (MISC)");
   EXPECT_EQ(r.Block("back")["M"], 3);
 }
 

@@ -53,6 +53,41 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"EraseAllThenLeft", "9\b\x01\r", "K", 0.0f, "\r"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+struct EscapeCase {
+  const char* name;
+  bool text_line;
+  std::string typed;
+  bool answered;
+  std::string text;
+};
+
+class AskOrEscapeTable : public AskAnswerTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(AskOrEscapeTable, LeavesOnEscapeOrReadsTheAnswer) {
+  const EscapeCase& c = GetParam();
+  Type(c.typed);
+  EXPECT_EQ(panel.AskOrEscape(5, 67, c.text_line), c.answered);
+  EXPECT_EQ(panel.ANSTEXT, c.text);
+  EXPECT_EQ(panel.ANS, c.text.substr(0, 1));
+  EXPECT_EQ(panel.ANSKEY, c.answered ? "\r" : "\x1b");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AskOrEscapeTable,
+    ::testing::Values(EscapeCase{"EscapeAtOnce", false, "\x1b", false, ""},
+                      EscapeCase{"EscapeDropsTheTyped", false, "12\x1b", false, ""},
+                      EscapeCase{"Number", false, "1 5\r", true, "15"},
+                      EscapeCase{"TextKeepsBlanksAndSlash", true, "A B/C\r", true, "A B/C"},
+                      EscapeCase{"TextEscape", true, "AB\x1b", false, ""}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST_F(AskAnswerTest, SlashEndsAnAnswerButNotALineOfText) {
+  Type("7/");
+  EXPECT_TRUE(panel.AskOrEscape(5, 67));
+  EXPECT_EQ(panel.ANSKEY, "/");
+  EXPECT_TRUE(keys.empty());
+}
+
 TEST_F(AskAnswerTest, EchoesAndErasesOnTheField) {
   Type("ab");
   Type("\b");

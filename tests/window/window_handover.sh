@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window stays open across a hand-over: MAIN in a real window (under Xvfb) starts the
-# outside program ARROWS from the ADOP menu, ARROWS changes the shared block, and MAIN
-# comes back in the same window, in the ADOP menu, with every change it made.
+# outside program AREA from the MISC menu, AREA changes the shared block, and MAIN
+# comes back in the same window, in the MISC menu, with every change it made.
 # Usage: window_handover.sh BIN_DIR OUTSIDE_DIR
 set -euo pipefail
 bin=$1
@@ -10,11 +10,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_lib.sh"
 
 mkdir -p "$work/progs" "$work/data"
-cat >"$work/progs/ARROWS" <<SCRIPT
+cat >"$work/progs/AREA" <<SCRIPT
 #!/bin/sh
-"$outside/CHANGER" && : >"$work/arrows-ran"
+"$outside/CHANGER" && : >"$work/area-ran"
 SCRIPT
-chmod +x "$work/progs/ARROWS"
+chmod +x "$work/progs/AREA"
 
 start_display 1024x768
 export DS_DATA=$work/data DS_PROGRAM_PATH=$work/progs DS_SOUND=0
@@ -28,11 +28,11 @@ wait_for '[[ -n $(window) ]]' 100 || { echo "FAIL: no window"; cat "$work/main.l
 before=$(window)
 sleep 0.5
 # Caps Lock is on in the editor: the plain letter keys give capitals.
-for key in F6 d y Return; do
+for key in F5 a y Return; do
   xdotool key --window "$before" "$key"
   sleep 0.3
 done
-wait_for '[[ -e $work/arrows-ran ]]' 150 || { echo "FAIL: ARROWS did not run"; cat "$work/main.log"; exit 1; }
+wait_for '[[ -e $work/area-ran ]]' 150 || { echo "FAIL: AREA did not run"; cat "$work/main.log"; exit 1; }
 sleep 1
 after=$(window)
 kill -0 "$main_pid" || { echo "FAIL: MAIN ended after the hand-over"; cat "$work/main.log"; exit 1; }
@@ -53,5 +53,5 @@ check() {  # python expression over the dump d
 check 'd["X"][1] == 3.25'
 check 'd["SY"][2] == -7'
 check 'd["PLOTTXT"][46] == "outside"'
-check 'd["MENU"] == 7'
+check 'd["MENU"] == 6'
 echo "window kept, block changes kept"

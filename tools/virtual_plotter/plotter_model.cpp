@@ -117,8 +117,15 @@ void Interpreter::MoveTo(double x, double y) {
     y += y_;
   }
   if (down_) strokes_.push_back({pen_, x_, y_, x, y});
+  moves_.push_back({pen_, down_, x_, y_, x, y});
   x_ = x;
   y_ = y;
+}
+
+void Interpreter::SelectPen(int pen) {
+  pen_ = pen;
+  if (pen != 0 && pen != held_) ++pen_changes_;
+  held_ = pen;
 }
 
 void Interpreter::Execute(const std::string& op, const std::vector<double>& a) {
@@ -146,7 +153,7 @@ void Interpreter::Execute(const std::string& op, const std::vector<double>& a) {
       relative_ = op == "PR";
       pairs();
     } else if (op == "SP") {
-      pen_ = first(0);
+      SelectPen(first(0));
     } else if (op == "LT") {
       line_type_ = first(0);
     } else if (op == "DF" || op == "VS" || op == "LB" || op == "DI" || op == "SI") {
@@ -169,7 +176,7 @@ void Interpreter::Execute(const std::string& op, const std::vector<double>& a) {
     relative_ = false;
     MoveTo(0, 0);
   } else if (op == "P") {
-    pen_ = first(1);
+    SelectPen(first(1));
   } else if (op == "L") {
     line_type_ = first(0);
   } else {

@@ -18,6 +18,14 @@ struct Stroke {
   double x1, y1, x2, y2;  // in the stream's coordinates (after SC, before IP)
 };
 
+// Every move of the pen, up or down, in stream order: what a preview and its travel
+// statistics need beyond the strokes.
+struct Move {
+  int pen;
+  bool down;
+  double x1, y1, x2, y2;
+};
+
 class Interpreter {
  public:
   explicit Interpreter(Language lang) : lang_(lang) {}
@@ -27,6 +35,9 @@ class Interpreter {
   void Finish();
 
   const std::vector<Stroke>& strokes() const { return strokes_; }
+  const std::vector<Move>& moves() const { return moves_; }
+  // Times a different pen was taken up (putting the pen away, pen 0, is none).
+  int pen_changes() const { return pen_changes_; }
   // Mnemonics seen that this plotter does not know.
   const std::vector<std::string>& unknown() const { return unknown_; }
   int instructions() const { return instructions_; }
@@ -51,7 +62,10 @@ class Interpreter {
   bool down_ = false, relative_ = false, scaled_ = false;
   int pen_ = 1, line_type_ = 0;
   int instructions_ = 0;
+  int held_ = 0, pen_changes_ = 0;
+  void SelectPen(int pen);
   std::vector<Stroke> strokes_;
+  std::vector<Move> moves_;
   std::vector<std::string> unknown_;
 };
 

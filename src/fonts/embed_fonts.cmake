@@ -1,0 +1,11 @@
+# Writes OUT: one text constant kJhf_<face> per glyph file of FACES in DIR.
+set(text "// Generated from the Hershey glyph files; do not edit.\n#include <string_view>\n\nnamespace ds::fonts {\n")
+foreach(face ${FACES})
+  if(NOT EXISTS ${DIR}/${face}.jhf)
+    message(FATAL_ERROR "${DIR}/${face}.jhf is missing: install hershey-fonts-data")
+  endif()
+  file(READ ${DIR}/${face}.jhf body)
+  string(APPEND text "extern const std::string_view kJhf_${face};\nconst std::string_view kJhf_${face} = R\"jhf(${body})jhf\";\n")
+endforeach()
+string(APPEND text "}  // namespace ds::fonts\n")
+file(WRITE ${OUT} "${text}")

@@ -1,0 +1,206 @@
+#include "convert.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "bender/bender.h"
+#include "dxf_io.h"
+#include "platform/host_files.h"
+#include "plot_preview.h"
+#include "point_data.h"
+#include "render.h"
+#include "shared/block_file.h"
+
+namespace ds::convert {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kDefaultSpeedCmS = 38.1;  // 15 inches a second, a usual pen plotter's
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The plotter profile and capacity the conversion works with: a given block's, else the
+// ones BENDER makes for the language.
+struct Profile {
+  std::string lang;  // "HPGL" or "DMPL"
+  double units_per_in = 0;
+  int maxpts = 0;
+  std::optional<Point> frame_in;
+};
+
+Profile ProfileOf(const ConvertOptions& o, const std::string& sniffed) {
+  SharedBlock b;
+  if (!o.block.empty()) {
+    try {
+      b = ReadBlockFile(o.block);
+    } catch (const std::exception& e) {
+      throw ConvertError(o.block.string() + ": not a shared block file: " + e.what());
+    }
+  } else {
+    bender::Config c;
+    const std::string lang = o.lang.empty() ? sniffed : Lower(o.lang);
+    c.plotter = lang == "dmpl" ? bender::Plotter::kDmpl : bender::Plotter::kHpgl;
+    b = bender::NewBlock(c);
+  }
+  Profile p;
+  p.lang = o.lang.empty() ? b.PlotText(5) : o.lang;
+  for (char& ch : p.lang) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  p.units_per_in = std::atof(b.PlotText(6).c_str());
+  p.maxpts = static_cast<int>(b.MAXPTS);
+  if (b.FRAMEW > 0 && b.FRAMEH > 0) p.frame_in = Point{b.FRAMEW, b.FRAMEH};
+  return p;
+}
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ConvertError(file.string() + ": cannot open it for reading");
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+PictureFormat PictureOf(Format f) {
+  if (f == Format::kSvg) return PictureFormat::kSvg;
+  if (f == Format::kPdf) return PictureFormat::kPdf;
+  return PictureFormat::kPng;
+}
+
+std::vector<std::uint8_t> Picture(const Figure& figure, Format f, const ConvertOptions& o) {
+  RenderOptions r;
+  r.format = PictureOf(f);
+  r.width_px = o.width_px;
+  r.height_px = o.height_px;
+  if (r.height_px <= 0) {
+    // The paper's shape when there is one, else the page's.
+    const double aspect = figure.paper_in ? figure.paper_in->y / figure.paper_in->x
+                                          : figure.page.height() / figure.page.width();
+    r.height_px = std::max(2, static_cast<int>(std::lround((o.width_px - 1) * aspect)) + 1);
+  }
+  r.white = o.white;
+  r.show_travel = o.travel;
+  return RenderPicture(figure, r);
+}
+
+void Warn(ConvertReport& report, bool strict, const std::string& text) {
+  if (strict) throw ConvertError(text + " (--strict)");
+  report.warnings.push_back(text);
+}
+
+}  // namespace
+
+std::optional<Format> FormatOf(const fs::path& file) {
+  const std::string ext = Lower(file.extension().string());
+  if (ext == ".dat") return Format::kPointData;
+  if (ext == ".dxf") return Format::kDxf;
+  if (ext == ".svg") return Format::kSvg;
+  if (ext == ".pdf") return Format::kPdf;
+  if (ext == ".png") return Format::kPng;
+  for (const char* plot : {".plt", ".hpgl", ".hpg", ".hgl", ".gl", ".dmpl", ".dmp", ".prn"})
+    if (ext == plot) return Format::kPlot;
+  return std::nullopt;
+}
+
+ConvertReport Convert(const ConvertOptions& o) {
+  const auto from = FormatOf(o.in);
+  const auto to = FormatOf(o.out);
+  if (!from)
+    throw ConvertError(o.in.string() + ": unknown input format (.DAT, .DXF or a plot file)");
+  if (!to)
+    throw ConvertError(o.out.string() + ": unknown output format (.SVG, .PDF, .PNG, .DXF, .DAT)");
+  std::error_code ec;
+  if (fs::exists(o.out, ec) && fs::equivalent(o.in, o.out, ec))
+    throw ConvertError("IN and OUT are the same file");
+  if (!fs::is_regular_file(o.in, ec)) throw ConvertError(o.in.string() + ": no such file");
+  const bool picture = *to == Format::kSvg || *to == Format::kPdf || *to == Format::kPng;
+
+  ConvertReport report;
+  std::vector<std::uint8_t> bytes;
+  if (*from == Format::kPlot) {
+    if (!picture) throw ConvertError("a plot stream converts to .SVG, .PDF or .PNG");
+    const std::string stream = ReadAll(o.in);
+    const bool dmpl_guess = GuessLanguage(stream) == vplot::Language::kDmpl;
+    const Profile prof = ProfileOf(o, dmpl_guess ? "dmpl" : "hpgl");
+    PreviewOptions po;
+    if (prof.lang == "DMPL") {
+      po.lang = vplot::Language::kDmpl;
+    } else if (prof.lang == "HPGL") {
+      po.lang = vplot::Language::kHpgl;
+    } else {
+      throw ConvertError("the plotter language \"" + prof.lang + "\" is neither HPGL nor DMPL");
+    }
+    po.units_per_in = o.units_per_in > 0 ? o.units_per_in : prof.units_per_in;
+    po.down_cm_s = o.down_cm_s > 0 ? o.down_cm_s : kDefaultSpeedCmS;
+    po.up_cm_s = o.up_cm_s > 0 ? o.up_cm_s : kDefaultSpeedCmS;
+    po.extent_x = o.extent_x;
+    po.extent_y = o.extent_y;
+    if (prof.frame_in) {
+      po.frame_x = prof.frame_in->x * po.units_per_in;
+      po.frame_y = prof.frame_in->y * po.units_per_in;
+    }
+    const Preview p = PreviewStream(stream, po);
+    if (p.stats.unknown > 0) {
+      std::string kinds;
+      for (const std::string& u : p.unknown) {
+        if (kinds.find(" " + u + " ") != std::string::npos || kinds.size() > 60) continue;
+        kinds += " " + u + " ";
+      }
+      Warn(report, o.strict,
+           std::to_string(p.stats.unknown) + " unknown instructions skipped:" + kinds);
+    }
+    report.stats = StatsText(p.stats);
+    bytes = Picture(p.figure, *to, o);
+  } else {
+    Figure figure;
+    if (*from == Format::kPointData) {
+      if (*to == Format::kPointData) throw ConvertError("IN and OUT are both point data files");
+      figure = FigureOfPoints(ReadPointData(o.in, o.maxpts > 0 ? o.maxpts : kMaxMaxPts));
+      if (figure.lines.empty()) throw ConvertError(o.in.string() + ": the drawing has no points");
+    } else {
+      const Profile prof = ProfileOf(o, "hpgl");
+      DxfOptions d;
+      d.pens = ParsePenTable(o.pens);
+      const std::optional<Point> frame = o.frame_in ? o.frame_in : prof.frame_in;
+      if (frame) d.frame_width_in = static_cast<float>(frame->x);
+      if (prof.units_per_in > 0) d.plotupi = static_cast<float>(prof.units_per_in);
+      DxfImport imp = ReadDxf(o.in, d);
+      if (imp.unknown_entities > 0) {
+        std::string kinds;
+        for (const auto& [kind, n] : imp.unknown_kinds)
+          kinds += " " + kind + " " + std::to_string(n);
+        Warn(report, o.strict,
+             std::to_string(imp.unknown_entities) + " entities of other kinds skipped:" + kinds);
+      }
+      if (imp.bulges > 0)
+        Warn(report, o.strict, std::to_string(imp.bulges) + " polyline bulges drawn straight");
+      figure = std::move(imp.figure);
+      figure.paper_in = o.frame_in;
+      if (*to == Format::kPointData) {
+        const int maxpts = o.maxpts > 0 ? o.maxpts : prof.maxpts;
+        const PointList list = PointsOfFigure(figure);
+        bytes = PointDataBytes(list, maxpts);
+        report.points = static_cast<int>(list.x.size());
+      }
+    }
+    if (*to == Format::kDxf) {
+      bytes = DxfBytes(figure);
+    } else if (picture) {
+      bytes = Picture(figure, *to, o);
+    } else if (*to != Format::kPointData) {
+      throw ConvertError("a plot stream is made by MAIN's plot, not by this tool");
+    }
+  }
+  try {
+    platform::ReplaceHostFile(o.out, bytes);
+  } catch (const platform::HostFileError& e) {
+    throw ConvertError(o.out.string() + ": cannot write it: " + e.what());
+  }
+  return report;
+}
+
+}  // namespace ds::convert
