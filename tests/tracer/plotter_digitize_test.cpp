@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -270,6 +271,25 @@ TEST_F(PlotterDigitizer, NumLockOnAsksOnceForTheKey) {
   tracer->PlotterDigitize(1);
   EXPECT_EQ(tracer->pen.NUMLOCKANS, " ");
   EXPECT_EQ(tracer->pen.PENX, 254);  // asked no more after the answer
+}
+
+// The capture's retry on the same fixture (its block and screen): the next line piece starts
+// where the list now ends.
+using Retry = PlotterDigitizer;
+
+TEST_F(Retry, APointAndItsBreakGoAndTheLineGoesOnFromTheEntryKept) {
+  const std::vector<std::array<Single, 4>> entries = {
+      {1, 1, 10, 10}, {2, 1, 30, 10}, {b.BRK, b.BRK, 30000, 30000}, {5, 5, 50, 50}};
+  for (const auto& e : entries)
+    tracer->AppendEntry(e[0], e[1], static_cast<Integer>(e[2]), static_cast<Integer>(e[3]));
+  tracer->cap.LASTSX = tracer->cap.LASTSY = 50;
+  tracer->RetryLast();
+  EXPECT_EQ(tracer->NPTS, 2);
+  EXPECT_EQ(tracer->cap.LASTSX, 30);
+  EXPECT_EQ(tracer->cap.LASTSY, 10);
+  tracer->RetryLast();  // now a line piece
+  EXPECT_EQ(tracer->NPTS, 1);
+  EXPECT_EQ(tracer->cap.LASTSX, 10);
 }
 
 }  // namespace
