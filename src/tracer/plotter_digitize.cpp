@@ -29,7 +29,19 @@ Single MotionSteps(int counts, Single step) {
 
 void Tracer::SendPlotterText(const std::string& t) { m.files().Print(kLink, t + "\r\n", false); }
 
-void Tracer::OpenPlotterT() { plotter.OpenPlotter(); }
+void Tracer::OpenPlotterT() {
+  // The pen positions count from the paper's lower-left corner up to the paper's size, so
+  // the scaling is the paper's, also while PLOTW, PLOTH hold a frame corner.
+  const Single w = b.PLOTW, h = b.PLOTH;
+  b.PLOTW = b.FRAMEW, b.PLOTH = b.FRAMEH;
+  try {
+    plotter.OpenPlotter();
+  } catch (...) {
+    b.PLOTW = w, b.PLOTH = h;
+    throw;
+  }
+  b.PLOTW = w, b.PLOTH = h;
+}
 
 std::string Tracer::MovePen(int prefix, Single x, Single y) const {
   return b.PlotText(prefix) + rt::Digits(rt::Int(x)) + b.PlotText(plottxt::kCoordSep) +

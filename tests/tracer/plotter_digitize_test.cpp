@@ -273,6 +273,20 @@ TEST_F(PlotterDigitizer, NumLockOnAsksOnceForTheKey) {
   EXPECT_EQ(tracer->pen.PENX, 254);  // asked no more after the answer
 }
 
+// In the data phase PLOTW, PLOTH hold the upper-right corner; the centred scaling of a
+// model "75" still spans the paper, or every move would land off by the difference.
+TEST_F(DataPhase, TheScalingIsThePapersWhileTheFrameIsSmaller) {
+  b.PlotText(21) = "75";
+  b.PLOTW = 5.5f, b.PLOTH = 3.25f;
+  Keys({kEnter});
+  Type("N\r");
+  tracer->PlotterDigitize(0);
+  const std::vector<std::string> sent = Stream();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0], "IN;IP-5080,-4064,5080,4064PU;SC0,10160,0,8128;");
+  EXPECT_FLOAT_EQ(b.PLOTW, 5.5f);
+}
+
 // The capture's retry on the same fixture (its block and screen): the next line piece starts
 // where the list now ends.
 using Retry = PlotterDigitizer;
