@@ -1,11 +1,12 @@
 # The shared libraries point away from the editor: nothing in src/panel, src/output,
-# TRACER, the stroke fonts or SCRIBE and ARROWS may include a header of src/editor or
-# src/commands, so those programs link them without MAIN.
+# TRACER, the stroke fonts, SCRIBE and ARROWS, or the figure programs may include a header
+# of src/editor or src/commands, so those programs link them without MAIN.
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/panel/*.cpp ${SOURCE_DIR}/src/panel/*.h
      ${SOURCE_DIR}/src/output/*.cpp ${SOURCE_DIR}/src/output/*.h
      ${SOURCE_DIR}/src/tracer/*.cpp ${SOURCE_DIR}/src/tracer/*.h
      ${SOURCE_DIR}/src/fonts/*.cpp ${SOURCE_DIR}/src/fonts/*.h
-     ${SOURCE_DIR}/src/annotate/*.cpp ${SOURCE_DIR}/src/annotate/*.h)
+     ${SOURCE_DIR}/src/annotate/*.cpp ${SOURCE_DIR}/src/annotate/*.h
+     ${SOURCE_DIR}/src/figures/*.cpp ${SOURCE_DIR}/src/figures/*.h)
 set(failures "")
 foreach(f ${sources})
   file(STRINGS ${f} lines)

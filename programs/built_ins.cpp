@@ -4,6 +4,9 @@
 #include "bender/bender.h"
 #include "editor/main_program.h"
 #include "faire/faire.h"
+#include "figures/area.h"
+#include "figures/stipple.h"
+#include "figures/tally.h"
 #include "help/help.h"
 #include "tracer/tracer.h"
 
@@ -18,6 +21,9 @@ ProgramRegistry BuiltInPrograms() {
   r.Register("SCRIBE", RunScribe);
   r.Register("ARROWS", RunArrows);
   r.Register("TRACER", RunTracer);
+  r.Register("STIPPLE", RunStipple);
+  r.Register("AREA", RunArea);
+  r.Register("TALLY", RunTally);
   return r;
 }
 

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libtomlplusplus-dev libcli11-dev
+  nlohmann-json3-dev libtomlplusplus-dev libcli11-dev libpolyclipping-dev
   console-setup-linux
   xvfb xauth xdotool x11-utils openbox hp2xx util-linux python3
   clang-format clang-tidy clang libclang-rt-dev

@@ -102,7 +102,9 @@ int RunArrows(platform::Machine& m, SharedBlock& b) {
     while (w.OneDimension()) {
     }
   }
-  w.s.HandBack(6, 6);
+  // The ADOP entry with a redraw: a menu switch alone would show ADOP over a cleared
+  // drawing area.
+  w.s.HandBack(11, 0);
 }
 
 }  // namespace ds

@@ -11,6 +11,7 @@
 #include "annotate/dimension.h"
 #include "annotate/session.h"
 #include "fonts/stroke_font.h"
+#include "platform/png.h"
 #include "support/drawing_run.h"
 #include "support/headless_run.h"
 
@@ -224,6 +225,17 @@ TEST(Arrows, DimensionsBetweenSnappedPointsAndComesBackToAdop) {
                  1, 1);
   EXPECT_EQ(r.At("back", 1, 68, 12), "MENU6 (ADOP)");
   EXPECT_EQ(r.Block("back")["M"], r.Block("two")["M"]);
+  // ADOP comes back over the redrawn drawing, not a cleared area.
+  const auto back = platform::ReadPng(r.out / "back.png");
+  const auto placed = platform::ReadPng(r.out / "two.png");
+  ASSERT_TRUE(back && placed);
+  const auto lit = [](const platform::Frame& f) {
+    int n = 0;
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < 528; ++x) n += f.pixels[static_cast<size_t>(y * f.width + x)] != 0;
+    return n;
+  };
+  EXPECT_GT(lit(*back), lit(*placed) / 2);
 }
 
 class Leaves : public ::testing::TestWithParam<LeaveCase> {};

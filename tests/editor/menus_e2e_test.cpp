@@ -407,7 +407,6 @@ std::vector<json> Records(const std::filesystem::path& file) {
 
 TEST(HandOvers, EachEntryStartsItsProgramAndComesBack) {
   const std::vector<HandOverCase> cases{
-      {"I/O V", 2, "key V\n", "TALLY", {{"RESUMESEL", 2}}, false, "MENU4 (I/O)"},
       {"I/O L",
        2,
        "key L\n" + Answer("N") + Answer("Y"),
@@ -415,14 +414,6 @@ TEST(HandOvers, EachEntryStartsItsProgramAndComesBack) {
        {{"RESUMESEL", 2}, {"NEXTMENU", 0}},
        false,
        "MENU4 (I/O)"},
-      {"MISC A", 6, "key A\n" + Answer("Y"), "AREA", {{"RESUMESEL", 6}}, false, "MENU5 (MISC)"},
-      {"MISC H",
-       6,
-       "key H\n" + Answer("Y"),
-       "STIPPLE",
-       {{"RESUMESEL", 6}, {"SAVEFILE", "SCRATCH.DAT"}, {"CMD", "F"}},
-       true,
-       "MENU5 (MISC)"},
       {"ADOP S",
        11,
        "key S\n" + Answer("Y") + Answer("N"),
@@ -445,7 +436,7 @@ TEST(HandOvers, EachEntryStartsItsProgramAndComesBack) {
     for (const auto& [k, v] : c.given.items()) EXPECT_EQ(s[k], v) << k;
     EXPECT_EQ(s["M"], 3);
     EXPECT_EQ(s["scratch_dat"], c.scratch);
-    EXPECT_EQ(s["scratch_pic"], c.scratch || c.program == "TALLY");
+    EXPECT_EQ(s["scratch_pic"], c.scratch);
     EXPECT_EQ(r.At("back", 1, 68, static_cast<int>(c.back.size())), c.back);
     EXPECT_EQ(r.Block("back")["M"], 3);
     EXPECT_FLOAT_EQ(At(r.Block("back"), "X", 2), 2);
@@ -500,30 +491,20 @@ TEST(HandOvers, AdopConfigComesBackToAdop) {
 }
 
 TEST(HandOvers, AMissingProgramAsksForItsDiskette) {
-  const RunResult r = RunMain(Drawing(6), "key A\n" + Answer("Y") +
-                                              "snap prompt\nkey Enter\nsnap retry\n"
-                                              "key Esc\nsnap back\n");
+  const RunResult r = RunMain(Drawing(11), "key S\n" + Answer("Y") + Answer("N") +
+                                               "snap prompt\nkey Enter\nsnap retry\n"
+                                               "key Esc\nsnap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   const std::vector<std::pair<int, std::string>> rows{
-      {3, "AREA"},         {5, "REPLACE"},      {6, "PROGRAM"},        {7, "DISKETTE WITH"},
+      {3, "HUSK"},         {5, "REPLACE"},      {6, "PROGRAM"},        {7, "DISKETTE WITH"},
       {8, "DIMENSIONING"}, {9, "DISKETTE AND"}, {10, "PRESS RETURN."}, {12, "(ESC) TO EXIT"}};
   for (const auto& [row, text] : rows)
     EXPECT_EQ(r.At("prompt", row, 67, static_cast<int>(text.size())), text) << "row " << row;
   EXPECT_EQ(r.At("prompt", 1, 67, 14), std::string(14, ' '));
   const std::vector<std::string> twice{"200 3", "500 5"};
   EXPECT_EQ(TonesBetween(r, "prompt", "retry"), twice);  // Enter tried again
-  EXPECT_EQ(r.At("back", 1, 68, 12), "MENU5 (MISC)");
+  EXPECT_EQ(r.At("back", 1, 68, 12), "MENU6 (ADOP)");
   EXPECT_EQ(r.Block("back")["M"], 3);
-}
-
-TEST(HandOvers, HatchingShowsTheSamePrompt) {
-  const RunResult r = RunMain(Drawing(6), "key H\n" + Answer("Y") +
-                                              "snap prompt\nkey Esc\n"
-                                              "snap back\n");
-  ASSERT_TRUE(r.Has("back")) << r.stderr_text;
-  EXPECT_EQ(r.At("prompt", 3, 67, 8), "HATCHING");
-  EXPECT_EQ(r.At("prompt", 8, 67, 12), "DIMENSIONING");
-  EXPECT_EQ(r.At("back", 1, 68, 12), "MENU5 (MISC)");
 }
 
 // ---- HELP ----

@@ -76,7 +76,7 @@ TEST_F(RunnerStart, EveryNameWithoutAProgramEndsAtOnceWithError53) {
   std::vector<std::string> names = NamesWithoutAProgram();
   // Started by the runner with the name given: found nowhere but as links to the runner.
   std::vector<std::string> by_argument = names;
-  by_argument.push_back("STIPPLE");
+  by_argument.push_back("HUSK");  // a name of the system the runner has no program for
   for (const std::string& name : by_argument) fs::create_symlink(Runner(), dir_ / "path" / name);
 
   struct Start {
@@ -100,7 +100,7 @@ TEST_F(RunnerStart, EveryNameWithoutAProgramEndsAtOnceWithError53) {
 
 TEST_F(RunnerStart, ANameWithoutAProgramAskedForNextStartsMainInstead) {
   std::vector<std::string> names = NamesWithoutAProgram();
-  names.push_back("STIPPLE");
+  names.push_back("HUSK");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     fs::create_symlink(Runner(), dir_ / "path" / name);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window stays open across a hand-over: MAIN in a real window (under Xvfb) starts the
-# outside program AREA from the MISC menu, AREA changes the shared block, and MAIN
-# comes back in the same window, in the MISC menu, with every change it made.
+# outside program HUSK from the ADOP menu, HUSK changes the shared block, and MAIN
+# comes back in the same window, in the menu HUSK left (CHANGER's RESUMESEL 6: MISC), with
+# every change it made.
 # Usage: window_handover.sh BIN_DIR OUTSIDE_DIR
 set -euo pipefail
 bin=$1
@@ -10,11 +11,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_lib.sh"
 
 mkdir -p "$work/progs" "$work/data"
-cat >"$work/progs/AREA" <<SCRIPT
+cat >"$work/progs/HUSK" <<SCRIPT
 #!/bin/sh
-"$outside/CHANGER" && : >"$work/area-ran"
+"$outside/CHANGER" && : >"$work/husk-ran"
 SCRIPT
-chmod +x "$work/progs/AREA"
+chmod +x "$work/progs/HUSK"
 
 start_display 1024x768
 export DS_DATA=$work/data DS_PROGRAM_PATH=$work/progs DS_SOUND=0
@@ -27,12 +28,13 @@ pids+=("$main_pid")
 wait_for '[[ -n $(window) ]]' 100 || { echo "FAIL: no window"; cat "$work/main.log"; exit 1; }
 before=$(window)
 sleep 0.5
-# Caps Lock is on in the editor: the plain letter keys give capitals.
-for key in F5 a y Return; do
+# Caps Lock is on in the editor: the plain letter keys give capitals. SURE? Y, then
+# SAVE DWG? N.
+for key in F6 s y Return n Return; do
   xdotool key --window "$before" "$key"
   sleep 0.3
 done
-wait_for '[[ -e $work/area-ran ]]' 150 || { echo "FAIL: AREA did not run"; cat "$work/main.log"; exit 1; }
+wait_for '[[ -e $work/husk-ran ]]' 150 || { echo "FAIL: HUSK did not run"; cat "$work/main.log"; exit 1; }
 sleep 1
 after=$(window)
 kill -0 "$main_pid" || { echo "FAIL: MAIN ended after the hand-over"; cat "$work/main.log"; exit 1; }
