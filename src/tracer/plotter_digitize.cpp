@@ -220,14 +220,19 @@ void Tracer::PlotterDigitize(int phase) {
   bool list_full = false;
   for (;;) {
     std::string k = m.keyboard().Inkey();
-    if (std::exchange(list_full, false)) k = std::string(1, kEnter);
     if (pen.MOUSEON == 1 && phase == 0) {
       platform::MouseRegs r{3, 0, 0, 0};
       m.mouse().Int33(r);
-      if (r.bx == 1) k = "*";
-      if (r.bx == 2) k = std::string(1, kTab);
-      if (r.bx == 3) k = std::string(1, kEscape);
+      // A button acts when it goes down: the loop runs many passes while a click lasts,
+      // and each would store the position again.
+      if (r.bx != pen.MB) {
+        if (r.bx == 1) k = "*";
+        if (r.bx == 2) k = std::string(1, kTab);
+        if (r.bx == 3) k = std::string(1, kEscape);
+      }
+      pen.MB = static_cast<Integer>(r.bx);
     }
+    if (std::exchange(list_full, false)) k = std::string(1, kEnter);
     bool step = false;  // straight to the step with DIRX, DIRY as they are
     if (k.empty() && pen.FIRSTPASS == 0) {
       if (pen.MOUSEON != 1) {

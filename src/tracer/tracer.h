@@ -83,6 +83,7 @@ struct PlotterFields {
   Single CORNERSTEP = 0;
   std::string NUMLOCKANS;
   Single MOUSEON = 0;
+  Integer MB = 0;  // the mouse buttons as the last pass found them
   std::string title, end_text, reference, xunit, yunit;
 };
 

@@ -287,6 +287,25 @@ TEST_F(DataPhase, TheScalingIsThePapersWhileTheFrameIsSmaller) {
   EXPECT_FLOAT_EQ(b.PLOTW, 5.5f);
 }
 
+// The left button goes down at the first wait and stays down.
+struct HeldLeftButton : test::ScriptedBackend {
+  void Idle(platform::Machine& m) override {
+    if (idles == 0) m.mouse().SetButtons(1);
+    ScriptedBackend::Idle(m);
+  }
+};
+
+TEST_F(DataPhase, AHeldMouseButtonDigitisesOnce) {
+  backend = test::Install<HeldLeftButton>(*machine);
+  machine->mouse().SetPresent(true);
+  tracer->FindMouse();
+  ASSERT_EQ(tracer->pen.MOUSEON, 1);
+  Keys({Key::Char('x'), kEnter});
+  Type("N\r");
+  tracer->PlotterDigitize(0);
+  EXPECT_EQ(tracer->NPTS, 1);
+}
+
 // The capture's retry on the same fixture (its block and screen): the next line piece starts
 // where the list now ends.
 using Retry = PlotterDigitizer;
