@@ -248,7 +248,7 @@ void Editor::DrawArc() {
   circle.YREF = (circle.YA + circle.YE) * 0.5f;
   panel.Tone(350, 3 * b.SNDLEN);
   static constexpr const char* kKeys[] = {" Q  =QUIT    ", "RTN =ARC STEP ", " -  =DIRECTION",
-                                          " *  =circle.REVERSE  ", "NUM =STEP SZ."};
+                                          " *  =REVERSE  ", "NUM =STEP SZ."};
   for (int i = 0; i < 5; ++i) panel.PrintAt(20 + i, 67, kKeys[i]);
   panel.LineClear(14, 18, 67);
   panel.PrintAt(14, 67, "R=");

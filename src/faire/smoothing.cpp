@@ -1,11 +1,13 @@
 // The smoothing pass. Done literally, each polyline moves the whole tail of the list up
-// by its growth, which costs polylines x list length. Here the part of the range already
-// produced goes to a buffer while the rest of the list stays where it was; reads behind
-// the buffer are shifted by the growth so far. The tail is moved once at the end, so the
-// pass is linear and leaves the same values, bit for bit, in the same fields.
+// by its growth, which costs polylines x list length. Here the old list from the range's
+// start on is kept aside once, the produced part is written straight into the list, and
+// reads behind it go to the old list shifted by the growth so far. What was not taken of
+// the old list is put back behind the produced part at the end, so the pass is linear and
+// leaves the same values, bit for bit, in the same fields.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,8 +23,10 @@ constexpr std::size_t kWorkPoints = 1000;
 
 bool IsWhole(Single v) { return std::isfinite(v) && std::floor(v) == v; }
 
-// The fields are whole numbers here; an index is their nearest integer.
-std::size_t At(Single v) { return static_cast<std::size_t>(std::lrint(v)); }
+// The fields are whole numbers below 2^24 here, so an index is the value itself. Both
+// ways go through a signed integer: the hardware converts those without a branch.
+std::size_t At(Single v) { return static_cast<std::size_t>(static_cast<std::int32_t>(v)); }
+Single Num(std::size_t i) { return static_cast<Single>(static_cast<std::int32_t>(i)); }
 
 void PlayTone(const ToneFn& tone, double freq_hz, double len_ticks) {
   if (len_ticks != 0) tone(freq_hz, len_ticks);
@@ -48,17 +52,18 @@ class Pass {
  public:
   Pass(SharedBlock& b, const ToneFn& tone)
       : b_(b), tone_(tone), old_m_(At(b.M)), start_(At(b.ISTART)), read_(start_) {
-    for (auto* w : {&px_, &py_, &tx_, &ty_}) w->reserve(kWorkPoints + 1);
-    // The produced part never outgrows the range and its growth (Acceptable bounds it),
-    // so it is reserved once instead of growing point by point.
-    const std::size_t most = old_m_ + 1 - start_ +
-                             static_cast<std::size_t>(std::max<Single>(b.IEND - b.ISTART, 0)) *
-                                 static_cast<std::size_t>(b.KPTS - 2);
-    // Left uninitialised: every entry is written before it is read.
-    // One block for both coordinates.
-    out_.reset(new Single[2 * most]);
-    out_x_ = out_.get();
-    out_y_ = out_x_ + most;
+    for (auto* w : {&tx_, &ty_}) w->reserve(kWorkPoints + 1);
+    // The old list from the range's start to M, one block for both coordinates, with
+    // entry start_ at [1]. The produced part has room in the list: Acceptable bounds the
+    // growth by what the list holds.
+    const std::size_t kept = old_m_ - start_ + 2;
+    old_.reset(new Single[2 * kept]);
+    old_x_ = old_.get();
+    old_y_ = old_x_ + kept;
+    old_x_[0] = old_y_[0] = 0;
+    const auto from = b.X.begin() + static_cast<std::ptrdiff_t>(start_);
+    std::copy_n(from, kept - 1, old_x_ + 1);
+    std::copy_n(b.Y.begin() + static_cast<std::ptrdiff_t>(start_), kept - 1, old_y_ + 1);
     // The curve parameter of every sample is the same for each interval. Without two
     // entries in the range no polyline is smoothed, and KPTS is not bounded by MAXPTS.
     const Single kpts = b.KPTS;
@@ -95,13 +100,16 @@ class Pass {
         const std::size_t tail = read_ + growth_;
         while (k <= to && k < tail && !(ViewX(k) >= b_.BRK)) ++k;
         // Behind the produced part the list is the old one, shifted by the growth.
-        if (k >= tail) {
+        if (k >= tail && k <= to) {
           const Single brk = b_.BRK;
-          const Single* const x = b_.X.data();
-          while (k <= to && !(x[k - growth_] >= brk)) ++k;
+          const Single* const x = old_x_;
+          std::size_t old = k - growth_ - base();
+          const std::size_t old_to = to - growth_ - base();
+          while (old <= old_to && !(x[old] >= brk)) ++old;
+          k = old + base() + growth_;
         }
-        done += static_cast<Single>(k - from);
-        if (k <= to) iend = static_cast<Single>(k) - 1;
+        done += Num(k - from);
+        if (k <= to) iend = Num(k) - 1;
       }
       if (iend - 1 > istart) {
         const Single new_sep = Smooth();
@@ -125,10 +133,12 @@ class Pass {
   // X at an index of the list as it would stand now had every polyline so far moved
   // the tail itself.
   Single ViewX(std::size_t i) const {
-    if (i >= read_ + growth_) return b_.X[i - growth_];
-    if (i >= start_) return out_x_[i - start_];
+    if (i >= read_ + growth_) return old_x_[i - growth_ - base()];
     return b_.X[i];
   }
+
+  // Where old index i stands in the kept block: at i - base().
+  std::size_t base() const { return start_ - 1; }
 
   // One polyline, ISTART..IEND of the current list; returns newSep.
   Single Smooth() {
@@ -140,29 +150,35 @@ class Pass {
     // The entries since the last polyline (short polylines, breaks) keep their values.
     const std::size_t first = At(istart) - growth_;
     for (std::size_t k = read_; k < first; ++k, ++out_n_) {
-      out_x_[out_n_] = b_.X[k];
-      out_y_[out_n_] = b_.Y[k];
+      b_.X[start_ + out_n_] = old_x_[k - base()];
+      b_.Y[start_ + out_n_] = old_y_[k - base()];
     }
     read_ = first;
 
-    b_.LOOPI = rt::CInt(istart);
-    const Integer copy_end = rt::CInt(iend);
-    std::size_t n_points = 0;
-    if (b_.LOOPI <= copy_end) {
-      n_points = static_cast<std::size_t>(copy_end - b_.LOOPI + 1);
-      Fit(n_points);
-      std::copy_n(b_.X.begin() + static_cast<std::ptrdiff_t>(first), n_points, px_.begin() + 1);
-      std::copy_n(b_.Y.begin() + static_cast<std::ptrdiff_t>(first), n_points, py_.begin() + 1);
+    const Single new_sep = (iend - istart) * (b_.KPTS - 1) + istart + 1;
+    const Single new_m = b_.M + (new_sep - iend) - 1;
+    const std::size_t n_points = At(iend) - At(istart) + 1;
+    Fit(n_points);
+    px_at_ = old_x_ + (first - 1 - base());
+    py_at_ = old_y_ + (first - 1 - base());
+    constexpr Single kLoopMax = 32766;  // LOOPI holds every index and every index + 1
+    if (istart >= 1 && iend <= kLoopMax && new_sep <= kLoopMax && new_m <= kLoopMax) {
+      // The copy and tail loops end where they always do; no step can overflow.
+      b_.M = new_m;
+      const auto m = static_cast<Integer>(new_m);
+      const auto move_end = static_cast<Integer>(new_sep);
+      b_.LOOPI = m >= move_end ? static_cast<Integer>(move_end - 1) : m;
+    } else {
+      b_.LOOPI = rt::CInt(istart);
+      const Integer copy_end = rt::CInt(iend);
       b_.LOOPI = copy_end;
       b_.LOOPI = rt::AddInt(copy_end, 1);
+      b_.M = new_m;
+      // The tail loop runs from M down to newSep; its moves are made once, in Flush.
+      b_.LOOPI = rt::CInt(b_.M);
+      const Integer move_end = rt::CInt(new_sep);
+      if (b_.LOOPI >= move_end) b_.LOOPI = rt::SubInt(move_end, 1);
     }
-
-    const Single new_sep = (iend - istart) * (b_.KPTS - 1) + istart + 1;
-    b_.M = b_.M + (new_sep - iend) - 1;
-    // The tail loop runs from M down to newSep; its moves are made once, in Flush.
-    b_.LOOPI = rt::CInt(b_.M);
-    const Integer move_end = rt::CInt(new_sep);
-    if (b_.LOOPI >= move_end) b_.LOOPI = rt::SubInt(move_end, 1);
 
     Resample(iend - istart + 1);
     read_ += n_points;
@@ -171,38 +187,42 @@ class Pass {
   }
 
   void Fit(std::size_t n_points) {
-    if (px_.size() > n_points) return;
-    for (auto* w : {&px_, &py_, &tx_, &ty_}) w->resize(std::max(n_points, kWorkPoints) + 1);
+    if (tx_.size() > n_points) return;
+    for (auto* w : {&tx_, &ty_}) w->resize(std::max(n_points, kWorkPoints) + 1);
   }
 
   // Tangents and the Hermite samples, appended to the produced part.
   void Resample(Single n) {
-    const long last_inner = std::lrint(n - 1);
+    const Single* const px = px_at_;
+    const Single* const py = py_at_;
+    Single* const tx = tx_.data();
+    Single* const ty = ty_.data();
+    const auto last_inner = static_cast<long>(n - 1);
     for (long i = 2; i <= last_inner; ++i) {
-      tx_[i] = (px_[i + 1] - px_[i - 1]) * 0.5f;
-      ty_[i] = (py_[i + 1] - py_[i - 1]) * 0.5f;
+      tx[i] = (px[i + 1] - px[i - 1]) * 0.5f;
+      ty[i] = (py[i + 1] - py[i - 1]) * 0.5f;
     }
-    const long ni = std::lrint(n);
-    tx_[1] = 2 * (px_[2] - px_[1]) - tx_[2];
-    tx_[ni] = 2 * (px_[ni] - px_[ni - 1]) - tx_[ni - 1];
-    ty_[1] = 2 * (py_[2] - py_[1]) - ty_[2];
-    ty_[ni] = 2 * (py_[ni] - py_[ni - 1]) - ty_[ni - 1];
+    const auto ni = static_cast<long>(n);
+    tx[1] = 2 * (px[2] - px[1]) - tx[2];
+    tx[ni] = 2 * (px[ni] - px[ni - 1]) - tx[ni - 1];
+    ty[1] = 2 * (py[2] - py[1]) - ty[2];
+    ty[ni] = 2 * (py[ni] - py[ni - 1]) - ty[ni - 1];
 
     if (last_inner < 1) return;
     // Each interval gives its samples but the last, which is the next one's first; the
     // final interval gives it too.
     const auto per_interval = t_.size() - 2;
-    Single* ox = out_x_ + out_n_;
-    Single* oy = out_y_ + out_n_;
+    Single* ox = b_.X.data() + start_ + out_n_;
+    Single* oy = b_.Y.data() + start_ + out_n_;
     out_n_ += static_cast<std::size_t>(last_inner) * per_interval + 1;
     const Single* ts = t_.data();
     for (long i = 1; i <= last_inner; ++i) {
-      const Single by = (ty_[i] - py_[i + 1]) + py_[i];
-      const Single ay = ((2 * (py_[i + 1] - py_[i])) - ty_[i]) - ty_[i + 1];
-      const Single bx = (tx_[i] - px_[i + 1]) + px_[i];
-      const Single ax = ((2 * (px_[i + 1] - px_[i])) - tx_[i]) - tx_[i + 1];
-      const Single x0 = px_[i], dx = px_[i + 1] - px_[i];
-      const Single y0 = py_[i], dy = py_[i + 1] - py_[i];
+      const Single by = (ty[i] - py[i + 1]) + py[i];
+      const Single ay = ((2 * (py[i + 1] - py[i])) - ty[i]) - ty[i + 1];
+      const Single bx = (tx[i] - px[i + 1]) + px[i];
+      const Single ax = ((2 * (px[i + 1] - px[i])) - tx[i]) - tx[i + 1];
+      const Single x0 = px[i], dx = px[i + 1] - px[i];
+      const Single y0 = py[i], dy = py[i + 1] - py[i];
       const std::size_t samples = i == last_inner ? per_interval + 1 : per_interval;
       for (std::size_t j = 1; j <= samples; ++j) {
         const Single t = ts[j];
@@ -212,31 +232,29 @@ class Pass {
     }
   }
 
-  // The tail behind the produced part moves up by the growth, then the produced part
-  // goes in front of it.
+  // What was not taken of the old list goes behind the produced part.
   void Flush() {
     if (read_ <= old_m_ && growth_ > 0) {
-      const auto from = static_cast<std::ptrdiff_t>(read_);
-      const auto to = static_cast<std::ptrdiff_t>(old_m_ + 1);
-      const auto dest = static_cast<std::ptrdiff_t>(old_m_ + 1 + growth_);
-      std::copy_backward(b_.X.begin() + from, b_.X.begin() + to, b_.X.begin() + dest);
-      std::copy_backward(b_.Y.begin() + from, b_.Y.begin() + to, b_.Y.begin() + dest);
+      const std::size_t n = old_m_ + 1 - read_;
+      const auto dest = static_cast<std::ptrdiff_t>(read_ + growth_);
+      std::copy_n(old_x_ + (read_ - base()), n, b_.X.begin() + dest);
+      std::copy_n(old_y_ + (read_ - base()), n, b_.Y.begin() + dest);
     }
-    std::copy_n(out_x_, out_n_, b_.X.begin() + static_cast<std::ptrdiff_t>(start_));
-    std::copy_n(out_y_, out_n_, b_.Y.begin() + static_cast<std::ptrdiff_t>(start_));
   }
 
   SharedBlock& b_;
   const ToneFn& tone_;
   const std::size_t old_m_;
   const std::size_t start_;        // where the range began: the produced part starts here
-  std::size_t read_;               // old index of the first entry not yet taken into the buffer
+  std::size_t read_;               // old index of the first entry not yet taken
   std::size_t growth_ = 0;         // points added so far
-  std::unique_ptr<Single[]> out_;  // the produced part: x, then y
-  Single* out_x_ = nullptr;
-  Single* out_y_ = nullptr;
-  std::size_t out_n_ = 0;
-  std::vector<Single> px_, py_, tx_, ty_;
+  std::unique_ptr<Single[]> old_;  // the kept old list: x, then y
+  Single* old_x_ = nullptr;
+  Single* old_y_ = nullptr;
+  std::size_t out_n_ = 0;          // entries produced so far, from start_ on
+  const Single* px_at_ = nullptr;  // the polyline's points, from [1]
+  const Single* py_at_ = nullptr;
+  std::vector<Single> tx_, ty_;
   std::vector<Single> t_;  // t_[j] for the samples j = 1..KPTS
 };
 

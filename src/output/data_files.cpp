@@ -134,10 +134,12 @@ void DataStore::ReadDataFile(const std::string& file, ReadOptions o) {
   FieldScanner scan;
   platform::Channel& in = f.channel(1);
   bool wanted = true;
+  auto take = [&](std::string_view field) { return wanted = points.Take(field); };
   while (wanted && !scan.ended()) {
-    const int c = in.Get();
-    if (c < 0) break;
-    if (scan.Push(static_cast<char>(c))) wanted = points.Take(scan.field());
+    const std::string_view ahead = in.ReadAhead();
+    if (ahead.empty()) break;
+    const char* const stop = scan.Scan(ahead.data(), ahead.data() + ahead.size(), take);
+    in.Skip(static_cast<std::size_t>(stop - ahead.data()));
   }
   if (wanted && scan.Finish()) points.Take(scan.field());
 

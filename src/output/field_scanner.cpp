@@ -4,9 +4,6 @@ namespace ds {
 
 namespace {
 
-constexpr char kEndMark = 0x1A;
-constexpr std::size_t kFieldMax = 255;
-
 bool EndsField(char byte) { return byte == ',' || byte == '\r' || byte == '\n'; }
 
 void DropTrailingBlanks(std::string& field) {
@@ -96,10 +93,10 @@ bool FieldScanner::Finish() {
 std::vector<std::string> ScanFields(std::string_view bytes, FieldScanner::Mode mode) {
   FieldScanner scan(mode);
   std::vector<std::string> fields;
-  for (char c : bytes) {
-    if (scan.Push(c)) fields.push_back(scan.field());
-    if (scan.ended()) break;
-  }
+  scan.Scan(bytes.data(), bytes.data() + bytes.size(), [&](std::string_view f) {
+    fields.emplace_back(f);
+    return true;
+  });
   if (scan.Finish()) fields.push_back(scan.field());
   return fields;
 }

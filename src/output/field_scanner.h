@@ -28,8 +28,23 @@ class FieldScanner {
   const std::string& field() const { return done_; }
   bool ended() const { return state_ == State::kEnded; }
 
+  // The same as pushing the bytes [p, end) one by one, handing each completed field to
+  // take (std::string_view -> bool, false when no further field is wanted). Stops after
+  // the end mark or the field take refused, and returns where; the view is valid only
+  // during the call. A field of plain number characters is handed straight from the
+  // bytes: no copy, no call per byte.
+  template <class Take>
+  const char* Scan(const char* p, const char* end, Take&& take);
+
  private:
   enum class State { kBetween, kField, kQuoted, kAfterQuote, kAfterBlanks, kEnded };
+
+  static constexpr char kEndMark = 0x1A;
+  static constexpr std::size_t kFieldMax = 255;
+
+  static bool IsPlain(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'E' || c == 'e';
+  }
 
   bool Between(char byte);
   bool Complete(State next);
@@ -39,6 +54,43 @@ class FieldScanner {
   std::string cur_;
   std::string done_;
 };
+
+template <class Take>
+const char* FieldScanner::Scan(const char* p, const char* end, Take&& take) {
+  while (p < end) {
+    if (mode_ == Mode::kNumbers && state_ == State::kAfterBlanks) {
+      while (p < end && *p == ' ') ++p;
+      if (p == end) break;
+      // Blanks and then one comma or line end are a single separator.
+      state_ = State::kBetween;
+      if (*p == ',' || *p == '\n' || *p == '\r') ++p;
+      continue;
+    }
+    if (mode_ == Mode::kNumbers && state_ == State::kBetween) {
+      while (p < end && (*p == ' ' || *p == '\0' || *p == '\n' || *p == '\r')) ++p;
+      const char* const f = p;
+      while (p < end && IsPlain(*p)) ++p;
+      const auto size = static_cast<std::size_t>(p - f);
+      if (p < end && size > 0 && size <= kFieldMax) {
+        const char stop = *p;
+        if (stop == ',' || stop == '\r' || stop == '\n' || stop == ' ' || stop == kEndMark) {
+          ++p;
+          if (stop == ' ') state_ = State::kAfterBlanks;
+          if (stop == kEndMark) state_ = State::kEnded;
+          if (!take(std::string_view(f, size)) || state_ == State::kEnded) return p;
+          continue;
+        }
+      }
+      // Anything else, or a field that runs on past these bytes, goes byte by byte.
+      p = f;
+      if (p == end) break;
+    }
+    const bool done = Push(*p++);
+    if (done && !take(std::string_view(done_))) return p;
+    if (state_ == State::kEnded) return p;
+  }
+  return p;
+}
 
 // Every field of bytes, in order.
 std::vector<std::string> ScanFields(std::string_view bytes,

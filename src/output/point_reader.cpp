@@ -1,6 +1,8 @@
 #include "output/point_reader.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 #include "platform/runtime.h"
 
@@ -11,6 +13,21 @@ namespace {
 constexpr std::size_t kAfterEnd = 6;  // the limits and the frame
 
 }  // namespace
+
+Single FieldValue(std::string_view field) {
+  if (!field.empty()) {
+    const char* const p = field.data();
+    const char* const end = p + field.size();
+    // from_chars would read "inf" and "nan", which VAL reads as 0.
+    const char lead = p[0] == '-' && field.size() > 1 ? p[1] : p[0];
+    if ((lead >= '0' && lead <= '9') || lead == '.') {
+      float v = 0;
+      const auto r = std::from_chars(p, end, v);
+      if (r.ec == std::errc() && r.ptr == end) return v;
+    }
+  }
+  return rt::Val(field);
+}
 
 bool IsEndWord(std::string_view field) { return field == "END" || field == "end"; }
 
@@ -28,7 +45,7 @@ bool PointReader::Take(std::string_view field) {
   if (ended_) {
     // The end line's second word, and a repeated one, are no numbers.
     if (after_.empty() && IsEndWord(field)) return true;
-    after_.push_back(rt::Val(field));
+    after_.push_back(FieldValue(field));
     return after_.size() < kAfterEnd;
   }
   if (!pending_) {
@@ -37,12 +54,12 @@ bool PointReader::Take(std::string_view field) {
       return want_after_;
     }
     if (last_ >= capacity_) return false;
-    px_ = rt::Val(field);
+    px_ = FieldValue(field);
     pending_ = true;
     return true;
   }
   // A word where a number is wanted reads as 0.
-  const Single py = rt::Val(field);
+  const Single py = FieldValue(field);
   pending_ = false;
   ++last_;
   x_[static_cast<std::size_t>(last_)] = px_;

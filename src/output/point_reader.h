@@ -45,6 +45,10 @@ class PointReader {
   std::vector<Single> after_;
 };
 
+// VAL of a field: a plain decimal number straight through from_chars, anything else
+// (&H, words, blanks, D exponents, overflow) as VAL reads it. The same bits either way.
+Single FieldValue(std::string_view field);
+
 // The end line's word, in the two spellings files have.
 bool IsEndWord(std::string_view field);
 

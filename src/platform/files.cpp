@@ -182,6 +182,15 @@ class DiskInput final : public Channel {
   }
   int PeekByte() override { return Fill() ? static_cast<unsigned char>(buf_[next_]) : -1; }
   bool AtEnd() override { return !Fill() || buf_[next_] == kEndMark; }
+  std::string_view ReadAhead() override {
+    if (!Fill()) return {};
+    return {buf_.data() + next_, have_ - next_};
+  }
+  void Skip(std::size_t n) override {
+    n = std::min(n, have_ - next_);
+    next_ += n;
+    pos_ += n;
+  }
   int Waiting() override { return static_cast<int>((pos_ + 127) / 128); }
   void Close() override {
     if (fd_ >= 0) ::close(fd_);

@@ -28,6 +28,18 @@ class Channel {
   // The next byte if it is already there, else -1; never waits. A line end read from a
   // device takes its LF only when it has arrived, so a reader never stalls on it.
   virtual int PeekNow() { return PeekByte(); }
+  // The bytes read ahead and not yet taken, reading more when none are left; empty at the
+  // end. Only what Skip takes is used up: the rest is there again for the next reader.
+  // Channels that read nothing ahead give one byte at a time.
+  virtual std::string_view ReadAhead() {
+    const int c = PeekByte();
+    if (c < 0) return {};
+    ahead_ = static_cast<char>(c);
+    return {&ahead_, 1};
+  }
+  virtual void Skip(std::size_t n) {
+    while (n-- > 0) Get();
+  }
   virtual bool AtEnd() = 0;
   virtual int Waiting() = 0;  // LOC: bytes waiting (devices); record position (files)
   virtual void Close() = 0;   // commits an output file (atomic replace)
@@ -35,6 +47,9 @@ class Channel {
   virtual void Abandon() { Close(); }
   // The host file behind a disk channel (empty for devices).
   virtual std::filesystem::path HostFile() const { return {}; }
+
+ private:
+  char ahead_ = 0;
 };
 
 // Removes the temporary files of output files (".~NAME.EXT.<pid>.<n>") in folder whose

@@ -218,6 +218,17 @@ TEST_F(DrawRun, ArcThroughTheMenu) {
   EXPECT_EQ(Near(Px(5), Py(5.75)), 0);  // the preview was erased
 }
 
+// The stepping keys' help fills rows 20 to 24 of the panel and nothing beyond it.
+TEST_F(DrawRun, ArcSteppingHelpStaysInsideThePanel) {
+  Run(WithList({{2, 2}}), std::string(kArcKeys) + "key Enter\nsnap s\n");
+  const std::vector<std::string> help = {" Q  =QUIT    ", "RTN =ARC STEP ", " -  =DIRECTION",
+                                         " *  =REVERSE  ", "NUM =STEP SZ."};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(r.At("up", 20 + i, 67, 14), help[i] + std::string(14 - help[i].size(), ' '));
+  for (int row = 20; row <= 25; ++row)
+    EXPECT_EQ(r.At("up", row, 1, 66), std::string(66, ' ')) << row;
+}
+
 TEST_F(DrawRun, ArcAnsweredNoLeavesNothing) {
   Run(WithList({{2, 2}}), std::string(kArcKeys) + "type N\nkey Enter\nsnap s\n");
   EXPECT_EQ(M(), 1);

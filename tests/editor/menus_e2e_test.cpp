@@ -529,6 +529,22 @@ TEST(Help, TabShowsHelpAndComesBackToTheDrawing) {
   EXPECT_NE(b["CMD"], "HELP");  // 16000 points: the screen arrays were not cut
 }
 
+// What the page of the menus says a command does is what it does: DELETE takes one point,
+// ERASE takes a range out of the list (not only off the screen), LENGTH measures no area.
+TEST(Help, MenuPageTellsWhatTheCommandsDo) {
+  const RunResult r = RunMain(Drawing(4), kHelpKeys);
+  ASSERT_TRUE(r.Has("page2")) << r.stderr_text;
+  struct Case {
+    int row;
+    std::string text;
+  };
+  const std::vector<Case> cases{{7, "D  DELETE   the current point"},
+                                {9, "E  ERASE    remove a range"},
+                                {16, "L  LENGTH   lengths and angles"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(r.At("page2", c.row, 40, static_cast<int>(c.text.size())), c.text) << c.row;
+}
+
 TEST(Help, ScreenArraysCutForHelpComeBackWhole) {
   // A fresh install with a small point list: no block, no program path.
   test::RunOptions o;

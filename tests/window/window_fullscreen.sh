@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# F11 under a window manager: full screen shows the picture letterboxed on the whole
-# screen, and F11 again gives the window back with the picture filling it, as before.
-# Usage: window_fullscreen.sh BIN_DIR
+# F11 under a window manager, or on a bare X server with none: full screen shows the
+# picture letterboxed on the whole screen, and F11 again gives the window back with the
+# picture filling it, as before.
+# Usage: window_fullscreen.sh BIN_DIR [openbox|none]
 set -euo pipefail
 bin=$1
+manager=${2:-openbox}
 here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v openbox >/dev/null; then
+if [[ $manager == openbox ]] && ! command -v openbox >/dev/null; then
   echo "SKIP: openbox is not installed"
   exit 77
 fi
@@ -13,10 +15,12 @@ source "$here/xvfb_lib.sh"
 
 # A 16:9 screen, so that the 4:3 picture has black bars left and right: 960 x 720 at 160.
 start_display 1280x720
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' 100 ||
-  { echo "FAIL: the window manager did not start"; exit 1; }
+if [[ $manager == openbox ]]; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' 100 ||
+    { echo "FAIL: the window manager did not start"; exit 1; }
+fi
 
 mkdir -p "$work/data"
 "$bin/blocktool" new "$work/block"
@@ -68,4 +72,4 @@ for round in 1 2; do
   expect "back in the window ($round)" "640 480" "$windowed" $(geometry "$win")
 done
 kill -0 "${pids[-1]}" || { echo "FAIL: MAIN ended"; cat "$work/main.log"; exit 1; }
-echo "full screen letterboxed and back, twice"
+echo "full screen letterboxed and back, twice (window manager: $manager)"

@@ -11,6 +11,7 @@
 
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/square_synth.h"
+#include "platform/sdl/window_manager.h"
 
 namespace ds::platform {
 
@@ -45,6 +46,7 @@ class SdlBackend : public Backend {
   void PresentIfChanged(Machine& m);
   void Present(Machine& m);
   SDL_Rect Area() const;
+  void ToggleFullscreen();
   void DrawPointer(const Mouse& mouse, const Screen& screen, Frame& f) const;
 
   SDL_Window* window_ = nullptr;
@@ -55,6 +57,8 @@ class SdlBackend : public Backend {
   Clock::time_point last_present_{};
   Machine* machine_ = nullptr;  // the machine Elapse shows and reads input for
   bool dirty_ = true;
+  bool own_fullscreen_ = false;  // made full screen by hand, with no window manager
+  SDL_Rect windowed_{};          // the window's place before that
   std::uint64_t shown_generation_ = ~0ull;
   bool shown_blink_ = true;
   bool shown_pointer_ = false;
@@ -192,6 +196,33 @@ void SdlBackend::PresentIfChanged(Machine& m) {
   }
 }
 
+void SdlBackend::ToggleFullscreen() {
+  dirty_ = true;
+  if (own_fullscreen_) {
+    own_fullscreen_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    return;
+  }
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (full || WindowManagerServes(window_)) {
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // Without a window manager the request goes unanswered, but SDL takes the window for
+  // the display's size and draws a picture larger than it: the window is made as large
+  // as its display by hand instead.
+  SDL_Rect display{};
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) return;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  own_fullscreen_ = true;
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+}
+
 void SdlBackend::Handle(Machine& m, const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: throw PowerOff{0};  // the close button is the power switch
@@ -202,10 +233,7 @@ void SdlBackend::Handle(Machine& m, const SDL_Event& e) {
       Keyboard& kb = m.keyboard();
       kb.SetNumLock((mod & KMOD_NUM) != 0);
       if (sym == SDLK_F11) {
-        if (e.key.repeat) break;
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        dirty_ = true;
+        if (!e.key.repeat) ToggleFullscreen();
         break;
       }
       if (sym == SDLK_CAPSLOCK) {
