@@ -18,6 +18,11 @@ const std::string kLeftArrow = std::string(1, '\0') + "K";
 
 void Tracer::ScaleSetup(int mode) {
   ScaleFactors(b, frame);
+  if (mode == 3 || mode == 4) {
+    OpenPlotterT();
+    SendPlotterText(b.PlotText(plottxt::kPenSel) + "1");
+    return;
+  }
   if (mode != 0) return;
   PrepareScreenCommands(b);
   panel.ScreenSetup();
@@ -139,6 +144,11 @@ void Tracer::PlotterFrameSetup() {
     panel.PrintAt(10, 17, "PREPARE TO DETERMINE POSITIONS OF FRAME CORNERS");
     Tone(560);
     PauseFor(6000);
+    FindMouse();
+    NPTS = 0;
+    PlotterDigitize(1);
+    NPTS = 0;
+    PlotterDigitize(2);
     NPTS = 0;
     ClearScreen();
     KEYIN = InputAt(9, 24, "READJUST FRAME CORNERS");

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "output/data_store.h"
 #include "panel/frame_grid.h"
 #include "platform/runtime.h"
 #include "tracer/tracer.h"
@@ -39,6 +40,8 @@ void Tracer::TabletScreen() {
   panel.ScreenSetup();
   GridScale(b, frame);
   ScaleSetup(0);
+  // The layers' picture goes under the drawing once the screen set-up has cleared it.
+  if (b.LAYERSON == 1) DataStore(m, b, panel).LoadScratchPicture();
   if (b.M > 0) {
     drawing.DRFROM = 1;
     drawing.DRTO = b.M;
@@ -241,7 +244,10 @@ Tracer::LoopEnd Tracer::TabletLoop() {
         continue;
       }
       if (!got) continue;
-      if (cap.CURSHOWN == 0 || (tab.TKEY.empty() && tab.BUTTON == 0) || tab.BUTTON == cap.LASTBTN) {
+      // Button #4 retries once a press: held, it would take one entry after another.
+      if (tab.TKEY.empty() && tab.BUTTON != 4) cap.RETRYHELD = 0;
+      if (cap.CURSHOWN == 0 || (tab.TKEY.empty() && tab.BUTTON == 0) || tab.BUTTON == cap.LASTBTN ||
+          (tab.TKEY.empty() && tab.BUTTON == 4 && cap.RETRYHELD == 1)) {
         CursorUpdate();
         continue;
       }
@@ -341,6 +347,7 @@ Tracer::LoopEnd Tracer::TabletLoop() {
       }
       if (tab.BUTTON == 4 && NPTS > 0) {
         b.CMD = "R";
+        if (tab.TKEY.empty()) cap.RETRYHELD = 1;
         RetryLast();
         CursorDisplay(b.XCUR, b.YCUR);
         continue;

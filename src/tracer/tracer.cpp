@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "panel/file_dialogue.h"
+#include "panel/plot_buffer.h"
 #include "platform/runtime.h"
 
 namespace ds {
@@ -19,7 +20,11 @@ constexpr char kEnter = 13;
 }  // namespace
 
 Tracer::Tracer(platform::Machine& machine, SharedBlock& block)
-    : m(machine), b(block), panel(machine, block), drawing(panel) {}
+    : m(machine),
+      b(block),
+      panel(machine, block),
+      drawing(panel),
+      plotter(machine, block, panel, drawing) {}
 
 void Tracer::Tone(Single freq_hz) {
   TONEFREQ = freq_hz;
@@ -116,6 +121,7 @@ bool Tracer::NewDataQuestion() {
     s.Color(b.SCRMODE == 2 ? 27 : 11);
     panel.PrintAt(10, 24, "TURN PLOTTER ON, PRESS `RETURN'");
     KeyWait();
+    OpenPlotterT();
     NPTS = rt::CInt(b.M);
     b.PLOTBUFN -= 1;
   }
@@ -127,7 +133,16 @@ void Tracer::PlotterDigitizing() {
   b.CMD.clear();
   const bool was_empty = b.M <= 0;
   const bool fresh = NewDataQuestion();
-  if (was_empty || fresh) PlotterFrameSetup();
+  if (was_empty || fresh) {
+    PlotterFrameSetup();
+  } else {
+    FindMouse();
+  }
+  PlotterDigitize(0);
+  b.M = NPTS;
+  SendPlotterText(b.PlotText(plottxt::kEndA));
+  panel.ScreenSetup();
+  m.files().CloseAll();
   WidenToPaper(b, frame);
   b.RESUMESEL = 2;
   b.CMD.clear();

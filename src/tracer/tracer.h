@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "output/plot_link.h"
 #include "panel/draw_pass.h"
 #include "panel/panel.h"
 #include "platform/errors.h"
@@ -27,6 +28,8 @@ enum class Place : int {
   kDeviceMenu = 110,
   kNewData = 200,
   kPlotter = 300,
+  kPlotterKeys = 310,
+  kCornerCheck = 320,
   kOpenTablet = 400,
   kReadTablet = 410,
   kTolerance = 420,
@@ -65,7 +68,23 @@ struct CaptureFields {
   Single CURSHOWN = 0;
   Single KEYCODE = 0;
   Single CGASEL = 0;
-  Single HITSHOWN = 0;  // 1 while the list of points under the cursor is on the panel
+  Single HITSHOWN = 0;   // 1 while the list of points under the cursor is on the panel
+  Single RETRYHELD = 0;  // 1 from a retry by button #4 until a record without it
+};
+
+// The plotter as digitiser: the pen position is TRACER's own count in plotter units.
+struct PlotterFields {
+  Single PLOTPHASE = 0;  // 0 data, 1 lower-left corner, 2 upper-right corner
+  Single PENX = 0, PENY = 0;
+  Single MOVEPEN = 7;  // the move prefix: 7 pen raised, 8 pen lowered
+  Single DIRX = 0, DIRY = 0;
+  Integer FIRSTPASS = 1;
+  Single SAVEDLLX = 0, SAVEDLLY = 0;
+  Single CORNERSTEP = 0;
+  std::string NUMLOCKANS;
+  Single MOUSEON = 0;
+  Integer MB = 0;  // the mouse buttons as the last pass found them
+  std::string title, end_text, reference, xunit, yunit;
 };
 
 class Tracer {
@@ -89,6 +108,8 @@ class Tracer {
   TabletFields tab;
   FrameFields frame;
   CaptureFields cap;
+  PlotterFields pen;
+  PlotterLink plotter;
 
   // Start, the device menu and the hand-back; never returns (MAIN is started).
   [[noreturn]] void Run();
@@ -113,6 +134,18 @@ class Tracer {
   // for error 52), then the restart.
   void ErrorPanel(const RunError& e, std::string_view what = {});
   void RestartFields();
+
+  // The plotter as digitiser.
+  void OpenPlotterT();
+  // One line to the plotter; unlike a plot, a fault of the link is the user's to see.
+  void SendPlotterText(const std::string& t);
+  // The move text: prefix text (PLOTTXT position 7 or 8), INT(x), COORDSEP, INT(y), TERM.
+  std::string MovePen(int prefix, Single x, Single y) const;
+  void FindMouse();
+  // One phase: 0 data, 1 lower-left corner, 2 upper-right corner (then the corner check).
+  void PlotterDigitize(int phase);
+  void CornerCheck();
+  void PointTable(bool header);
 
   // Tablet input.
   void TabletSettings();

@@ -198,12 +198,17 @@ TEST_F(Link, ThePlotterPathSetsItsScaleBeforeThePlotterIsOpened) {
   b.PlotText(6) = "1016";
   b.FRAMEW = b.PLOTW = 10, b.FRAMEH = b.PLOTH = 8;
   b.XMIN = 0, b.XMAX = 100, b.YMIN = 0, b.YMAX = 80;
+  // The plotter stands on the same line here.
+  b.PLOTDEV = "COM1:9600,N,8,1,CS0,DS0";
+  b.PlotText(5) = "HPGL", b.PlotText(7) = "PU", b.PlotText(16) = "IN;IP";
   backend->Type("N\r\r");
   tracer->USETABLET = 0;
   tracer->NewDataQuestion();
   EXPECT_EQ(b.PLOTUPI, 1016);
   EXPECT_FLOAT_EQ(b.PUNITX, 101.6f);
   EXPECT_EQ(TextAt(machine->screen(), 10, 24, 31), "TURN PLOTTER ON, PRESS `RETURN'");
+  // Opened after the key, with the scaling points of the paper.
+  EXPECT_EQ(pty.Read(), "IN;IP0,0,10160,8128PU0,0;\r\n");
 }
 
 }  // namespace

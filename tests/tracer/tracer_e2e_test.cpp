@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/bounded_run.h"
 #include "support/headless_run.h"
 
 extern char** environ;
@@ -302,11 +304,13 @@ TEST(Tracer, ThePlotterPathAsksForANewSetTheFrameAndTheLimits) {
   VirtualTablet t("1 1 0\n", {"--mode", "silent"});
   const std::string keys =
       "type D\ntype Y\nkey Enter\ntype P\nsnap ask\ntype Y\nkey Enter\nsnap on\nkey Enter\n"
+      // The corners at the paper's: (0, 0), then 40 and 32 quarter inches on.
+      "key Enter\nkey Right x40\nkey Up x32\nkey Enter\n"
       "snap readjust\ntype N\nkey Enter\nsnap limits\n"
       // XMAX not above XMIN is refused and the limits are asked again.
       "type 5\nkey Enter\ntype 5\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n"
       "type 0\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n"
-      "snap units\ntype MM\nkey Enter\nkey Enter\n";
+      "snap units\ntype MM\nkey Enter\nkey Enter\nkey Enter\ntype N\nkey Enter\n";
   const RunResult r = RunWith(Block(2, "0.001", kTwoPoints), keys, t);
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_EQ(r.At("ask", 8, 20, 40), "DO YOU WANT TO START A NEW SET OF DATA? ");
@@ -329,6 +333,265 @@ TEST(Tracer, ThePlotterPathAsksForANewSetTheFrameAndTheLimits) {
   EXPECT_EQ(b["CMD"], "");
   EXPECT_EQ(b["RESUMESEL"], 2);
   EXPECT_EQ(r.At("final", 1, 67, 14), " MENU4 (I/O)  ");
+}
+
+// Tablet (tx, ty) inches land on user (12.5 (tx - 1), 10 (ty - 1)) after the calibration.
+// Every button is held for three records: one entry each.
+TEST(Capture, LinesPointsBreaksRetriesAndAQuitNotConfirmed) {
+  VirtualTablet t(kCorners +
+                      "2 2 0 x3\n2 2 1 x3\n"  // the first entry: a point, no break
+                      "3 2 0 x3\n3 2 1 x3\n"  // line points
+                      "4 3 0 x3\n4 3 1 x3\n"
+                      "4 3 0 x3\n4 3 4 x3\n"  // retry: the last line piece goes
+                      "5 3 0 x3\n5 3 1 x3\n"
+                      "6 5 0 x3\n6 5 2 x3\n"  // single points, each behind a break
+                      "7 5 0 x3\n7 5 2 x3\n"
+                      "7 5 0 x3\n7 5 4 x3\n"  // retry: the point and its break go
+                      "8 6 0 x3\n8 6 1 x3\n"  // the line goes on from the last entry kept
+                      "8 6 0 hold\n"          // Q answered N here
+                      "9 6 0 x3\n9 6 1 x3\n"  // the line was closed: a point behind a break
+                      "9 6 0 hold\n",
+                  {"--format", "2", "--rate", "400"});
+  ASSERT_FALSE(t.slave.empty());
+  const RunResult r = RunWith(Block(2, "0.001"),
+                              kToTablet + kCalibrate + Waits(75) + "snap before\ntype Q\n" +
+                                  "snap sure\ntype N\n" + Waits(25) + kQuit,
+                              t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("sure", 8, 67, 13), "   SURE?     ");
+  EXPECT_EQ(r.Block("before")["M"], 0);  // M follows only when Q is confirmed
+  const nlohmann::json b = r.Block("final");
+  const std::vector<std::pair<float, float>> want = {{12.5f, 10},      {25, 10},    {50, 20},
+                                                     {999990, 999990}, {62.5f, 40}, {87.5f, 50},
+                                                     {999990, 999990}, {100, 50}};
+  ASSERT_EQ(b["M"], want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_FLOAT_EQ(b["X"][i + 1].get<float>(), want[i].first) << i + 1;
+    EXPECT_FLOAT_EQ(b["Y"][i + 1].get<float>(), want[i].second) << i + 1;
+  }
+  EXPECT_EQ(r.At("final", 1, 67, 14), " MENU4 (I/O)  ");
+}
+
+// The drawing continued: C answered N goes on, C answered Y offers the clear options, where
+// a wrong key asks again and 2 drops what this run digitised.
+TEST(Capture, ClearOptionsDropTheDigitisedData) {
+  VirtualTablet t(
+      "4.9 3.9 0 x3\n5 4 0 x3\n5 4 2 x3\n5 4 0 hold\n"
+      "6 4 0 x3\n6 4 1 x3\n6.5 4 0 hold\n"
+      "7 5 0 x3\n7 5 2 x3\n7 5 0 hold\n",
+      {"--format", "2", "--rate", "400"});
+  const RunResult r = RunWith(Block(2, "0.001", kTwoPoints),
+                              "type D\ntype Y\nkey Enter\ntype D\ntype N\nkey Enter\n" + Waits(15) +
+                                  "type C\nsnap sure\ntype N\n" + Waits(15) +
+                                  "snap kept\ntype C\ntype Y\nsnap clear\ntype 7\nsnap again\n"
+                                  "type 2\n" +
+                                  Waits(15) + kQuit,
+                              t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("sure", 7, 67, 13), "   SURE?     ");
+  EXPECT_EQ(r.At("kept", 7, 67, 13), "C KEY = CLEAR");
+  EXPECT_EQ(r.At("kept", 12, 69, 8), " PTS= 6 ");
+  EXPECT_EQ(r.At("clear", 6, 26, 16), " CLEAR OPTIONS: ");
+  EXPECT_EQ(r.At("clear", 8, 22, 23), "1). THE ENTIRE DATA SET");
+  EXPECT_EQ(r.At("clear", 10, 22, 23), "2). DIGITIZED DATA ONLY");
+  EXPECT_EQ(r.At("again", 6, 26, 16), " CLEAR OPTIONS: ");
+  EXPECT_EQ(r.At("again", 12, 34, 1), " ");  // the screen was cleared for the question again
+  const nlohmann::json b = r.Block("final");
+  ASSERT_EQ(b["M"], 4);
+  EXPECT_FLOAT_EQ(b["X"][2].get<float>(), 90);
+  EXPECT_EQ(b["X"][3].get<float>(), 999990);
+  EXPECT_FLOAT_EQ(b["X"][4].get<float>(), 75);
+  EXPECT_FLOAT_EQ(b["Y"][4].get<float>(), 40);
+}
+
+// A list of five: a point behind its break still fits, the next point with its break does
+// not, a line point does; everything taken stays.
+TEST(Capture, TheListStopsAtItsCapacity) {
+  VirtualTablet t(
+      "4.9 3.9 0 x3\n5 4 0 x3\n5 4 2 x3\n6 4 0 x3\n6 4 2 x3\n"
+      "7 4 0 x3\n7 4 1 x3\n7 5 0 hold\n",
+      {"--format", "2", "--rate", "400"});
+  nlohmann::json more = kTwoPoints;
+  more["MAXPTS"] = 5;
+  const RunResult r =
+      RunWith(Block(2, "0.001", more),
+              "type D\ntype Y\nkey Enter\ntype D\ntype N\nkey Enter\n" + Waits(30) + kQuit, t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  const nlohmann::json b = r.Block("final");
+  ASSERT_EQ(b["M"], 5);
+  EXPECT_EQ(b["X"][3].get<float>(), 999990);
+  EXPECT_FLOAT_EQ(b["X"][4].get<float>(), 50);
+  EXPECT_FLOAT_EQ(b["X"][5].get<float>(), 75);
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+// The plotter on the printer port (LPT1.PRN in the data folder), with a pen-down text for
+// the corner dots and the D key.
+RunResult RunPlotter(const std::string& keys) {
+  nlohmann::json b = Block(2, "0.001", {{"GRIDNX", 7}});
+  b["PLOTTXT"][12] = "PD";  // STARTDRAW
+  RunOptions o;
+  o.program = "MAIN";
+  o.block = b;
+  o.keys = keys;
+  return HeadlessRun(o);
+}
+
+// Both corners steered by keys, the limits and unit names, then a point, a break and a
+// second point reached with the pen down; the virtual plotter reads the stream.
+TEST(PlotterDigitising, CornersLimitsAndPointsThroughThePrograms) {
+  const std::string keys =
+      "type D\ntype Y\nkey Enter\ntype P\ntype Y\nkey Enter\nkey Enter\n"
+      // Lower left: the left edge first (limit tones, nothing sent), then (0.5, 0.25) inches.
+      "snap lower\nkey Left\nkey Right x2\nkey Up\nsnap ll\nkey Enter\n"
+      // Upper right: (5.5, 3.25) inches.
+      "key Right x20\nkey Up x12\nsnap ur\nkey Enter\n"
+      "type N\nkey Enter\n"
+      "type 0\nkey Enter\ntype 33.3333\nkey Enter\ntype 0\nkey Enter\ntype 55\nkey Enter\n"
+      "type MM\nkey Enter\ntype CM\nkey Enter\n"
+      "snap data\nkey Right\ntype *\nkey Tab\nkey Up x2\ntype D\nkey Right\ntype U\ntype *\n"
+      "snap table\nkey Enter\nsnap continue\ntype N\nkey Enter\n";
+  const RunResult r = RunPlotter(keys);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("lower", 1, 1, 31), "*** ALIGN PEN AT LOWER LEFT ***");
+  EXPECT_EQ(r.At("ll", 8, 5, 31), "HORIZONTAL =      0.5000 inches");
+  EXPECT_EQ(r.At("ur", 1, 1, 32), "*** ALIGN PEN AT UPPER RIGHT ***");
+  EXPECT_EQ(r.At("ur", 11, 5, 31), "VERTICAL   =      3.2500 inches");
+  EXPECT_EQ(r.At("data", 1, 1, 32), "*** PLOTTER DIGITIZING INPUT ***");
+  EXPECT_EQ(r.At("data", 6, 1, 39), "Pen Position Measured from (XMIN, YMIN)");
+  EXPECT_EQ(r.At("table", 8, 5, 27), "HORIZONTAL =      3.3333 MM");
+  EXPECT_EQ(r.At("table", 11, 5, 27), "VERTICAL   =      9.1667 CM");
+  EXPECT_EQ(r.At("table", 7, 44, 25), "   3       3.3333       9");
+  EXPECT_EQ(r.At("continue", 1, 50, 21), "CONTINUE DIGITIZING? ");
+
+  const nlohmann::json b = r.Block("final");
+  ASSERT_EQ(b["M"], 3);
+  EXPECT_FLOAT_EQ(b["X"][1].get<float>(), 1.6667f);
+  EXPECT_FLOAT_EQ(b["Y"][1].get<float>(), 0);
+  EXPECT_EQ(b["X"][2].get<float>(), 999990);
+  EXPECT_FLOAT_EQ(b["X"][3].get<float>(), 3.3333f);
+  EXPECT_FLOAT_EQ(b["Y"][3].get<float>(), 9.1667f);
+  // The limits widened from the working frame to the whole paper.
+  EXPECT_NEAR(b["XMIN"].get<float>(), -3.33333f, 1e-4);
+  EXPECT_NEAR(b["XMAX"].get<float>(), 63.3333f, 1e-3);
+  EXPECT_NEAR(b["YMIN"].get<float>(), -4.58333f, 1e-4);
+  EXPECT_NEAR(b["YMAX"].get<float>(), 142.0833f, 1e-3);
+  EXPECT_EQ(b["GRIDNX"], 7);
+  EXPECT_EQ(b["PLOTW"], 10);
+  EXPECT_EQ(b["RESUMESEL"], 2);
+  EXPECT_EQ(r.At("final", 1, 67, 14), " MENU4 (I/O)  ");
+
+  const std::vector<std::string> sent = Lines(Slurp(r.data / "LPT1.PRN"));
+  auto from = [&](const std::string& line) { return std::find(sent.begin(), sent.end(), line); };
+  auto lower = from("PU0,0;");
+  ASSERT_NE(lower, sent.end());
+  const std::vector<std::string> corner_moves = {"PU254,0;", "PU508,0;", "PU508,254;"};
+  EXPECT_TRUE(std::equal(corner_moves.begin(), corner_moves.end(), lower + 1));
+  const std::vector<std::string> visits = {"PU508,254;",   "PD", "PU5588,254;", "PD",
+                                           "PU5588,3302;", "PD", "PU508,3302;", "PD",
+                                           "PU508,254;",   "PD"};
+  EXPECT_NE(std::search(sent.begin(), sent.end(), visits.begin(), visits.end()), sent.end());
+  const std::vector<std::string> data = {"PU508,254;", "PU762,254;",  "PU762,508;", "PU762,762;",
+                                         "PD",         "PD1016,762;", "PU"};
+  EXPECT_NE(std::search(sent.begin(), sent.end(), data.begin(), data.end()), sent.end());
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), "PU");  // ENDA
+
+  const fs::path report = r.dir / "plotter.json";
+  const test::BoundedResult vp =
+      test::RunBounded(std::string(DS_BIN_DIR) + "/virtual_plotter --input '" +
+                           (r.data / "LPT1.PRN").string() + "' --report '" + report.string() + "'",
+                       30);
+  ASSERT_EQ(vp.exit_code, 0) << vp.stderr_text;
+  const nlohmann::json rep = nlohmann::json::parse(Slurp(report), nullptr, false);
+  ASSERT_TRUE(rep.is_object());
+  EXPECT_TRUE(rep["unknown"].empty()) << rep["unknown"];
+  bool drawn = false;
+  for (const auto& st : rep["strokes"])
+    drawn = drawn || (st[1] == 762 && st[2] == 762 && st[3] == 1016 && st[4] == 762);
+  EXPECT_TRUE(drawn) << rep["strokes"];
+}
+
+// A plotter that cannot be opened: the error panel, then the device menu.
+TEST(PlotterDigitising, APlotterErrorEndsAtTheDeviceMenu) {
+  nlohmann::json b = Block(2, "0.001");
+  b["PLOTTXT"][22] = "S";
+  b["PLOTDEV"] = "COM4:9600,N,8,1,CS0,DS0";
+  RunOptions o;
+  o.program = "MAIN";
+  o.block = b;
+  o.env["DS_COM4"] = "/nonexistent/tty";
+  o.keys =
+      "type D\ntype Y\nkey Enter\ntype P\ntype N\nkey Enter\nkey Enter\nsnap panel\n"
+      "key Enter\nsnap menu\ntype Q\n";
+  const RunResult r = HeadlessRun(o);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("panel", 10, 27, 8), "ERROR = ");
+  EXPECT_EQ(r.At("panel", 12, 27, 24), "PRESS RETURN TO CONTINUE");
+  EXPECT_EQ(r.At("menu", 10, 20, 13), "D = DIGITIZER");
+  EXPECT_EQ(r.Block("final")["M"], 0);
+}
+
+// Digitised with the virtual tablet, back in MAIN, written, read back and plotted to the
+// printer port; hp2xx reads the plot.
+TEST(Journey, DigitisedDrawingIsWrittenReadBackAndPlotted) {
+  VirtualTablet t(kCorners +
+                      "2 2 0 x3\n2 2 1 x3\n4 2 0 x3\n4 2 1 x3\n4 5 0 x3\n4 5 1 x3\n"
+                      "6 3 0 x3\n6 3 2 x3\n6 3 0 hold\n",
+                  {"--format", "2", "--rate", "400"});
+  ASSERT_FALSE(t.slave.empty());
+  const std::string write =
+      "key F4\nkey W\ntype Y\nkey Enter\nkey Space\ntype TRACED\nkey Enter\nkey Enter\n"
+      "type N\nkey Enter\ntype N\nkey Enter\nsnap written\n";
+  const std::string read =
+      "key R\ntype Y\nkey Enter\ntype N\nkey Enter\nkey Space\ntype TRACED\nkey Enter\n"
+      "snap read\n";
+  const std::string plot =
+      "key F4\nkey P\ntype Y\nkey Enter\ntype N\nkey Enter\nkey Enter\ntype N\nkey Enter\n"
+      "snap plotted\n";
+  const RunResult r =
+      RunWith(Block(2, "0.001"),
+              kToTablet + kCalibrate + Waits(40) + kQuit + "snap back\n" + write + read + plot, t);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  ASSERT_TRUE(r.Has("plotted")) << r.stderr_text;
+  const nlohmann::json back = r.Block("back");
+  ASSERT_EQ(back["M"], 5);
+  const nlohmann::json after = r.Block("read");
+  ASSERT_EQ(after["M"], back["M"]);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(after["X"][i], back["X"][i]) << i;
+    EXPECT_EQ(after["Y"][i], back["Y"][i]) << i;
+  }
+  EXPECT_FLOAT_EQ(after["X"][3].get<float>(), 37.5f);
+  EXPECT_FLOAT_EQ(after["Y"][3].get<float>(), 40);
+  EXPECT_EQ(after["X"][4].get<float>(), 999990);
+  const std::string file = Slurp(r.data / "TRACED.DAT");
+  EXPECT_TRUE(file.starts_with(" 12.5, 10\r\n 37.5, 10\r\n 37.5, 40\r\n 999990, 999990\r\n"))
+      << file;
+  const fs::path plot_file = r.data / "LPT1.PRN";
+  ASSERT_TRUE(fs::exists(plot_file));
+  EXPECT_NE(Slurp(plot_file).find("PD"), std::string::npos);
+  if (std::system("command -v hp2xx > /dev/null") == 0) {
+    const test::BoundedResult h = test::RunBounded(
+        "hp2xx -q -m eps -f '" + (r.dir / "traced.eps").string() + "' '" + plot_file.string() + "'",
+        30);
+    EXPECT_EQ(h.exit_code, 0) << h.stderr_text;
+    EXPECT_GT(fs::file_size(r.dir / "traced.eps"), 0U);
+  }
 }
 
 class Noise : public ::testing::TestWithParam<const char*> {};
