@@ -65,6 +65,25 @@ void Tracer::CoordinateEntry(Single& x, Single& y) {
   ClearRows(18, 21, 67);
 }
 
+void Tracer::TakeCorner(const CornerTexts& t, Single& x, Single& y, Single& ux, Single& uy) {
+  panel.PrintAt(4, t.move_col, t.move);
+  panel.PrintAt(5, 68, "to the plot");
+  panel.PrintAt(6, 67, t.frame);
+  panel.PrintAt(7, 67, t.corner);
+  panel.PrintAt(8, 67, "and press #1");
+  panel.PrintAt(9, 68, "button.");
+  frame.CALMODE = 1;
+  OpenTabletGuarded();
+  tab.READSTATE = 0;
+  TabletLoop();
+  x = b.XCUR;
+  y = b.YCUR;
+  TONEFREQ = 990;
+  m.files().CloseAll();
+  CoordinateEntry(ux, uy);
+  Tone(990);
+}
+
 void Tracer::Calibrate() {
   for (;;) {
     place = Place::kCalibrate;
@@ -81,39 +100,10 @@ void Tracer::Calibrate() {
     panel.PrintAt(13, 67, "X=");
     panel.PrintAt(14, 67, "Y=");
     panel.PrintAt(1, 69, "CALIBRATE");
-    panel.PrintAt(4, 68, "Move cursor");
-    panel.PrintAt(5, 68, "to the plot");
-    panel.PrintAt(6, 67, "frame's LOWER");
-    panel.PrintAt(7, 67, " LEFT corner");
-    panel.PrintAt(8, 67, "and press #1");
-    panel.PrintAt(9, 68, "button.");
-    frame.CALMODE = 1;
-    OpenTabletGuarded();
-    tab.READSTATE = 0;
-    TabletLoop();
-    frame.LLX = b.XCUR;
-    frame.LLY = b.YCUR;
-    TONEFREQ = 990;
-    m.files().CloseAll();
-    CoordinateEntry(frame.LLUX, frame.LLUY);
-    Tone(990);
-
-    panel.PrintAt(4, 67, " Move cursor");
-    panel.PrintAt(5, 68, "to the plot");
-    panel.PrintAt(6, 67, "frame's UPPER");
-    panel.PrintAt(7, 67, " RIGHT corner");
-    panel.PrintAt(8, 67, "and press #1");
-    panel.PrintAt(9, 68, "button.");
-    frame.CALMODE = 1;
-    OpenTabletGuarded();
-    tab.READSTATE = 0;
-    TabletLoop();
-    b.PLOTW = b.XCUR;
-    b.PLOTH = b.YCUR;
-    TONEFREQ = 990;
-    m.files().CloseAll();
-    CoordinateEntry(frame.URUX, frame.URUY);
-    Tone(990);
+    TakeCorner({"Move cursor", 68, "frame's LOWER", " LEFT corner"}, frame.LLX, frame.LLY,
+               frame.LLUX, frame.LLUY);
+    TakeCorner({" Move cursor", 67, "frame's UPPER", " RIGHT corner"}, b.PLOTW, b.PLOTH, frame.URUX,
+               frame.URUY);
 
     if (!CornersInOrder(b, frame)) {
       panel.PrintAt(15, 67, "ERROR re-try");

@@ -165,6 +165,16 @@ class Tracer {
   // Calibration and frames.
   void ScaleSetup(int mode);
   void Calibrate();
+  // The texts of one corner's instructions at rows 4 to 7 of the panel.
+  struct CornerTexts {
+    const char* move;
+    int move_col;
+    const char* frame;
+    const char* corner;
+  };
+  // One corner: the instructions, the tablet until button #1 (the position into x, y),
+  // then its user coordinates typed into ux, uy.
+  void TakeCorner(const CornerTexts& t, Single& x, Single& y, Single& ux, Single& uy);
   void CoordinateEntry(Single& x, Single& y);
   Single AnswerAt(int row, int col);
   // The plotter's frame: the corners, "READJUST FRAME CORNERS", then the limits and unit

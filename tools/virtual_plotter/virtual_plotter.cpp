@@ -26,6 +26,7 @@
 
 #include "platform/png.h"
 #include "plotter_model.h"
+#include "pty.h"
 
 namespace {
 
@@ -145,31 +146,6 @@ class Plotter {
 // system allows, this one goes before ordinary processes, so that a busy machine makes
 // its XOFF late less often; elsewhere it runs as it is.
 void TakeTheLead() { (void)::setpriority(PRIO_PROCESS, 0, -10); }
-
-int OpenPty(const Options& o, int& slave) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return -1;
-  const char* name = ::ptsname(master);
-  if (name == nullptr) return -1;
-  // Held open by us, so the line stays up between the program's opens and closes.
-  slave = ::open(name, O_RDWR | O_NOCTTY);
-  termios t{};
-  if (slave < 0 || ::tcgetattr(slave, &t) != 0) return -1;
-  ::cfmakeraw(&t);
-  ::tcsetattr(slave, TCSANOW, &t);
-  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-  if (!o.link.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(o.link, ec);
-    std::filesystem::create_symlink(name, o.link, ec);
-    if (ec) {
-      std::cerr << "virtual_plotter: cannot link " << o.link << ": " << ec.message() << "\n";
-      return -1;
-    }
-  }
-  std::cout << name << std::endl;
-  return master;
-}
 
 // With --trace, a line per read, XOFF, XON and lost byte, stamped in microseconds of the
 // monotonic clock (as MAIN's DS_SERIAL_TRACE is), for lining the two sides up.
@@ -541,7 +517,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
     int slave = -1;
-    const int master = OpenPty(o, slave);
+    const int master = vline::OpenPty(o.link, "virtual_plotter", slave);
     if (master < 0) {
       std::cerr << "virtual_plotter: no pseudo-terminal\n";
       return 2;

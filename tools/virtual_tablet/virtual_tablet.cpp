@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "pty.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -327,31 +329,6 @@ class TabletWindow {
   std::vector<std::pair<int, int>> dots_;
 };
 
-int OpenPty(const Options& o, int& slave) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return -1;
-  const char* name = ::ptsname(master);
-  if (name == nullptr) return -1;
-  // Held open by us, so the line stays up between the program's opens and closes.
-  slave = ::open(name, O_RDWR | O_NOCTTY);
-  termios t{};
-  if (slave < 0 || ::tcgetattr(slave, &t) != 0) return -1;
-  ::cfmakeraw(&t);
-  ::tcsetattr(slave, TCSANOW, &t);
-  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-  if (!o.link.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(o.link, ec);
-    std::filesystem::create_symlink(name, o.link, ec);
-    if (ec) {
-      std::cerr << "virtual_tablet: cannot link " << o.link << ": " << ec.message() << "\n";
-      return -1;
-    }
-  }
-  std::cout << name << std::endl;
-  return master;
-}
-
 int OpenDevice(const Options& o) {
   const int fd = ::open(o.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
@@ -394,7 +371,7 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGINT, OnSignal);
   int slave = -1;
-  const int fd = o.device.empty() ? OpenPty(o, slave) : OpenDevice(o);
+  const int fd = o.device.empty() ? vline::OpenPty(o.link, "virtual_tablet", slave) : OpenDevice(o);
   if (fd < 0) {
     std::cerr << "virtual_tablet: no line to serve\n";
     return 2;
