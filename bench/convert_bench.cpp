@@ -11,14 +11,15 @@
 #include "convert.h"
 #include "plot_preview.h"
 #include "point_data.h"
+#include "shared/shared_block.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ds::kBrk;
 using ds::convert::ConvertOptions;
 
 constexpr int kPoints = 32000;
-constexpr float kBrk = 999990.0f;
 
 // Zigzag polylines of 100 points in pens 1 to 8, each after a pen record.
 ds::convert::PointList Drawing() {

@@ -12,6 +12,7 @@
 #include "annotate/session.h"
 #include "fonts/stroke_font.h"
 #include "platform/png.h"
+#include "shared/shared_block.h"
 #include "support/drawing_run.h"
 #include "support/headless_run.h"
 
@@ -21,8 +22,6 @@ namespace {
 using nlohmann::json;
 using test::RunMain;
 using test::RunResult;
-
-constexpr float kBrk = 999990;
 
 // A rectangle (1,1)-(9,6) after a break, on a block of `maxpts` points (0: the block's own).
 json Rectangle(double resumesel, json more = json::object(), int maxpts = 0) {

@@ -16,6 +16,7 @@
 #include "point_data.h"
 #include "render.h"
 #include "shared/block_file.h"
+#include "shared/shared_block.h"
 
 namespace ds::convert {
 namespace {
@@ -31,8 +32,6 @@ ConvertOptions Options(const fs::path& in, const fs::path& out) {
   o.out = out;
   return o;
 }
-
-constexpr float kBrkF = 999990.0f;
 
 // ---- The editor's circle density ----
 
@@ -89,16 +88,16 @@ PointList List(std::vector<std::pair<float, float>> entries) {
 }
 
 TEST(PointPolylines, BreaksSeparateAndPenRecordsColourWhatFollows) {
-  const Figure f = FigureOfPoints(List({{kBrkF, kBrkF},
+  const Figure f = FigureOfPoints(List({{kBrk, kBrk},
                                         {1, 1},
                                         {2, 2},
-                                        {kBrkF + 3, kBrkF + 2},
+                                        {kBrk + 3, kBrk + 2},
                                         {4, 4},
                                         {5, 5},
                                         {6, 6},
-                                        {kBrkF, kBrkF},
+                                        {kBrk, kBrk},
                                         {7, 7},
-                                        {kBrkF + 12, kBrkF}}));
+                                        {kBrk + 12, kBrk}}));
   ASSERT_EQ(f.lines.size(), 3u);
   EXPECT_EQ(f.lines[0].pen, 1);
   EXPECT_EQ(f.lines[0].points.size(), 2u);
@@ -118,14 +117,14 @@ TEST(PointPolylines, BackToAListWithAPenRecordWhereThePenChanges) {
              {5, false, {{4, 4}, {5, 5}}},
              {5, true, {{0, 0}, {9, 9}}}};
   const PointList l = PointsOfFigure(f);
-  const std::vector<float> want_x = {kBrkF + 2, 1, 2, kBrkF, 3, kBrkF + 5, 4, 5};
+  const std::vector<float> want_x = {kBrk + 2, 1, 2, kBrk, 3, kBrk + 5, 4, 5};
   EXPECT_EQ(l.x, want_x);
-  EXPECT_EQ(l.y[0], kBrkF);
-  EXPECT_EQ(l.y[5], kBrkF);
+  EXPECT_EQ(l.y[0], kBrk);
+  EXPECT_EQ(l.y[5], kBrk);
 }
 
 TEST_F(ConvertDir, PointDataWrittenByTheSystemsWriterReadsBackTheSame) {
-  PointList l = List({{kBrkF + 2, kBrkF}, {1.5f, -2.25f}, {1234567, 0.001f}});
+  PointList l = List({{kBrk + 2, kBrk}, {1.5f, -2.25f}, {1234567, 0.001f}});
   l.frame_in = Point{10, 7.5};
   const std::vector<std::uint8_t> bytes = PointDataBytes(l, 10);
   const std::string text(bytes.begin(), bytes.end());
@@ -335,10 +334,10 @@ TEST_F(ConvertDir, UnknownEntitiesAreSkippedAndCountedInAWarning) {
   EXPECT_EQ(r.warnings[0], "1 entities of other kinds skipped: TEXT 1");
   const PointList l = ReadPointData(o.out, 100);
   // The line in pen 3, then the circle in pen 5 from its first point round to it again.
-  EXPECT_EQ(l.x[0], kBrkF + 3);
+  EXPECT_EQ(l.x[0], kBrk + 3);
   EXPECT_EQ(l.x[1], 0);
   EXPECT_EQ(l.x[2], 10);
-  EXPECT_EQ(l.x[3], kBrkF + 5);
+  EXPECT_EQ(l.x[3], kBrk + 5);
   EXPECT_EQ(l.x[4], 6);
   EXPECT_EQ(l.x.back(), 6);
   EXPECT_EQ(l.y.back(), 2);
@@ -350,13 +349,13 @@ TEST_F(ConvertDir, UnknownEntitiesAreSkippedAndCountedInAWarning) {
 }
 
 TEST_F(ConvertDir, OurDxfReadsBackThroughOurImportToTheSamePolylines) {
-  PointList l = List({{kBrkF + 2, kBrkF},
+  PointList l = List({{kBrk + 2, kBrk},
                       {1, 1},
                       {9, 1},
                       {9, 4},
-                      {kBrkF + 4, kBrkF},
+                      {kBrk + 4, kBrk},
                       {2, 3},
-                      {kBrkF, kBrkF},
+                      {kBrk, kBrk},
                       {5, 2},
                       {6, 2.5f}});
   const std::vector<std::uint8_t> bytes = PointDataBytes(l, 100);

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "shared/shared_block.h"
 #include "support/headless_run.h"
 
 namespace ds {
@@ -20,7 +21,6 @@ using test::ResumedBlock;
 using test::RunMain;
 using test::RunResult;
 
-constexpr double kBrk = 999990;
 constexpr const char* kAlertTune = "L6MSO0A+P10L2C+";
 
 // The number of tones of `what` (a frequency or a tune) in the snap's tone dump.

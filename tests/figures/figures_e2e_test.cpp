@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "shared/shared_block.h"
 #include "support/bounded_run.h"
 #include "support/headless_run.h"
 
@@ -20,7 +21,6 @@ using test::ResumedBlock;
 using test::RunMain;
 using test::RunResult;
 
-constexpr double kBrk = 999990;
 // The dump shows the marker, the character of code 16, as the screen font draws it.
 constexpr const char* kMark = "\u25ba";
 constexpr const char* kAlertTune = "L6MSO0A+P10L2C+";
