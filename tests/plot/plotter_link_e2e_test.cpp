@@ -4,7 +4,6 @@
 // the streams.
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +18,7 @@
 
 #include "platform/png.h"
 #include "plot_fixture.h"
-
-extern char** environ;
+#include "support/virtual_device.h"
 
 namespace ds::test {
 namespace {
@@ -33,31 +31,13 @@ class VirtualPlotter {
     args.insert(args.begin(), std::string(DS_BIN_DIR) + "/virtual_plotter");
     args.push_back("--report");
     args.push_back(report_.string());
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(fds[1]);
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') slave += c;
-    ::close(fds[0]);
+    device_ = std::make_unique<VirtualDevice>(std::move(args));
+    slave = device_->slave;
   }
   ~VirtualPlotter() { Stop(); }
   // Ends it (the pen finishes what reached it) and reads its report.
   nlohmann::json Stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-      pid_ = -1;
-    }
+    if (device_) device_->Stop();
     std::ifstream in(report_);
     if (!in) return {};
     return nlohmann::json::parse(in, nullptr, false);
@@ -65,7 +45,7 @@ class VirtualPlotter {
   std::string slave;
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<VirtualDevice> device_;
   std::filesystem::path report_;
 };
 

@@ -3,13 +3,13 @@
 // loop takes one script item, so "wait 1" lines let the tablet's records go by.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -17,8 +17,7 @@
 
 #include "support/bounded_run.h"
 #include "support/headless_run.h"
-
-extern char** environ;
+#include "support/virtual_device.h"
 
 namespace ds::test {
 namespace {
@@ -37,21 +36,8 @@ class VirtualTablet {
     args.insert(args.begin(), std::string(DS_BIN_DIR) + "/virtual_tablet");
     args.insert(args.end(), {"--script", (dir_ / "tablet.script").string(), "--log",
                              (dir_ / "log.json").string()});
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(fds[1]);
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') slave += c;
-    ::close(fds[0]);
+    device_ = std::make_unique<VirtualDevice>(std::move(args));
+    slave = device_->slave;
   }
   ~VirtualTablet() {
     Stop();
@@ -59,12 +45,7 @@ class VirtualTablet {
   }
   // Ends it and reads what it received.
   nlohmann::json Stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-      pid_ = -1;
-    }
+    if (device_) device_->Stop();
     std::ifstream in(dir_ / "log.json");
     if (!in) return {};
     return nlohmann::json::parse(in, nullptr, false);
@@ -72,7 +53,7 @@ class VirtualTablet {
   std::string slave;
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<VirtualDevice> device_;
   fs::path dir_;
 };
 
