@@ -9,7 +9,7 @@ jobs=$(nproc)
 DS_BUILD_DIR="$here/build" "$here/scripts/build.sh" RelWithDebInfo -DDS_WERROR=ON
 "$here/scripts/check-style.sh" "$here/build"
 ctest --test-dir "$here/build" --output-on-failure --parallel "$jobs" --timeout 600
-DS_BUILD_DIR="$here/build-asan" "$here/scripts/build.sh" Debug -DDS_WERROR=ON -DDS_SANITIZE=ON -DDS_BENCH=OFF
+DS_BUILD_DIR="$here/build-asan" DS_TARGETS=unit_tests "$here/scripts/build.sh" Debug -DDS_WERROR=ON -DDS_SANITIZE=ON -DDS_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir "$here/build-asan" --output-on-failure --parallel "$jobs" --timeout 900 -L unit
 # Short runs of the libFuzzer targets (clang builds), each seeded from its test fixtures;
