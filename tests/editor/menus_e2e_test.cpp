@@ -23,18 +23,6 @@ using test::RunResult;
 
 constexpr const char* kAlertTune = "L6MSO0A+P10L2C+";
 
-// The number of tones of `what` (a frequency or a tune) in the snap's tone dump.
-int Heard(const RunResult& r, const std::string& snap, const std::string& what) {
-  int n = 0;
-  for (const std::string& line : r.Tones(snap)) {
-    std::istringstream in(line);
-    double at = 0;
-    std::string w;
-    if (in >> at >> w && w == what) ++n;
-  }
-  return n;
-}
-
 // The tones heard between two snaps, as "WHAT LENGTH".
 std::vector<std::string> TonesBetween(const RunResult& r, const std::string& a,
                                       const std::string& b) {
@@ -148,7 +136,7 @@ TEST(IoLimits, EmptyLimitsAndRefusals) {
     keys += "snap done\n";
     const RunResult r = RunMain(NineBySeven(), "snap start\n" + keys);
     ASSERT_TRUE(r.Has("done")) << r.stderr_text;
-    EXPECT_EQ(Heard(r, "done", kAlertTune) - Heard(r, "start", kAlertTune), c.refusals);
+    EXPECT_EQ(r.Heard("done", kAlertTune) - r.Heard("start", kAlertTune), c.refusals);
     const json b = r.Block("done");
     EXPECT_FLOAT_EQ(F(b, "XMIN"), c.xmin);
     EXPECT_FLOAT_EQ(F(b, "XMAX"), c.xmax);
@@ -183,7 +171,7 @@ TEST(IoLimits, AnEmptyLimitNeedsAFrame) {
               "snap start\nkey X\n" + Answer("N") + Answer("Y") + Answer("0") + Answer("90") +
                   Answer("0") + Answer("") + Answer("0") + Answer("70") + "snap done\n");
   ASSERT_TRUE(r.Has("done")) << r.stderr_text;
-  EXPECT_EQ(Heard(r, "done", kAlertTune) - Heard(r, "start", kAlertTune), 1);
+  EXPECT_EQ(r.Heard("done", kAlertTune) - r.Heard("start", kAlertTune), 1);
   EXPECT_FLOAT_EQ(F(r.Block("done"), "YMAX"), 70);
 }
 
@@ -322,7 +310,7 @@ TEST(IoKeyIn, CartesianAndPolarEntry) {
                                 "snap start\nkey K\nsnap asked\n" + c.keys + "snap done\n");
     ASSERT_TRUE(r.Has("done")) << r.stderr_text;
     EXPECT_EQ(r.At("asked", 3, 70, 11), "POLAR?     ");
-    EXPECT_EQ(Heard(r, "done", kAlertTune) - Heard(r, "start", kAlertTune), c.refusals);
+    EXPECT_EQ(r.Heard("done", kAlertTune) - r.Heard("start", kAlertTune), c.refusals);
     const json b = r.Block("done");
     EXPECT_EQ(b["M"], c.m);
     for (const auto& [i, p] : c.points) {

@@ -67,17 +67,6 @@ float At(const json& b, const char* name, int i) {
   return b[name][static_cast<std::size_t>(i)].get<float>();
 }
 
-int Heard(const RunResult& r, const std::string& snap, const std::string& what) {
-  int n = 0;
-  for (const std::string& line : r.Tones(snap)) {
-    std::istringstream in(line);
-    double at = 0;
-    std::string w;
-    if (in >> at >> w && w == what) ++n;
-  }
-  return n;
-}
-
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
@@ -181,7 +170,7 @@ TEST(Stipple, AnOpenPolylineIsRefused) {
   EXPECT_EQ(r.At("refused", 3, 67, 12), "PICK OUTLINE");  // asked again
   EXPECT_EQ(r.At("refused", 8, 67, 13), "OPEN POLYLINE");
   EXPECT_EQ(r.At("refused", 9, 67, 11), "NOT HATCHED");
-  EXPECT_GE(Heard(r, "refused", kAlertTune), 1);
+  EXPECT_GE(r.Heard("refused", kAlertTune), 1);
   EXPECT_EQ(r.At("back", 1, 68, 12), "MENU5 (MISC)");
   EXPECT_EQ(r.Block("back")["M"], 4);
 }
@@ -193,7 +182,7 @@ TEST(Stipple, LinesBeyondTheCapacityAreRefusedBeforeAnyIsAdded) {
       kHatch + "key Enter\n" + Request("0.5", "0", "", "1") + "snap refused\nkey Esc\nsnap back\n");
   ASSERT_TRUE(r.Has("back")) << r.stderr_text;
   EXPECT_EQ(r.At("refused", 12, 67, 7), "LINES=8");
-  EXPECT_EQ(Heard(r, "refused", kAlertTune), 1);
+  EXPECT_EQ(r.Heard("refused", kAlertTune), 1);
   EXPECT_EQ(r.At("refused", 7, 67, 6), "SPACE=");  // asked again
   EXPECT_EQ(r.Block("back")["M"], 6);
 }

@@ -159,6 +159,17 @@ std::vector<std::string> RunResult::Tones(const std::string& snap) const {
   return lines;
 }
 
+int RunResult::Heard(const std::string& snap, const std::string& what) const {
+  int n = 0;
+  for (const std::string& line : Tones(snap)) {
+    std::istringstream in(line);
+    double at = 0;
+    std::string w;
+    if (in >> at >> w && w == what) ++n;
+  }
+  return n;
+}
+
 std::vector<std::string> RunResult::Snaps() const {
   std::vector<std::string> names;
   if (!fs::exists(out)) return names;

@@ -38,6 +38,8 @@ class RunResult {
   std::string At(const std::string& snap, int row, int col, int len = -1) const;
   nlohmann::json Block(const std::string& snap) const;
   std::vector<std::string> Tones(const std::string& snap) const;
+  // How many tones of `what` (a frequency or a tune) the snap's tone dump holds.
+  int Heard(const std::string& snap, const std::string& what) const;
   // The snaps written, sorted by name.
   std::vector<std::string> Snaps() const;
 
