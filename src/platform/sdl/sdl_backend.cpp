@@ -79,7 +79,12 @@ class SdlBackend : public Backend {
 SdlBackend::SdlBackend(const Settings& settings) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) NoDisplay("cannot start the video");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: sharp pixels
-  const int scale = std::clamp(settings.window_scale, 1, 4);
+  int scale = std::clamp(settings.window_scale, 1, 4);
+  // A window larger than the desktop would open cut off at its edges: take the largest
+  // scale that fits, down to 1.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    while (scale > 1 && (640 * scale > usable.w || 480 * scale > usable.h)) --scale;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("draftstation", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
