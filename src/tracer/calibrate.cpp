@@ -90,6 +90,7 @@ void Tracer::Calibrate() {
     TOL = 0.001f;
     ClearScreen();
     panel.ScreenSetup();
+    tab.misfit_shown = false;
     frame.CALMODE = 1;
     // During calibration user units are inches of the paper frame.
     b.XMIN = 0, b.XMAX = b.PLOTW, b.YMIN = 0, b.YMAX = b.PLOTH;

@@ -16,6 +16,7 @@ void Tracer::TabletDigitize() {
     TabletSettings();
     b.M0 = b.M;
     NPTS = rt::CInt(b.M);
+    capturing = true;
     ClearScreen();
     if (b.M > 0) {
       CornersFromLimits(b, frame);
@@ -31,13 +32,17 @@ void Tracer::TabletDigitize() {
       b.IY = b.SCRCY;
       tab.PREVX = tab.PREVY = 0;
     }
-    if (TabletLoop() == LoopEnd::kQuit) return;
+    if (TabletLoop() == LoopEnd::kQuit) {
+      capturing = false;
+      return;
+    }
   }
 }
 
 void Tracer::TabletScreen() {
   place = Place::kTabletScreen;
   panel.ScreenSetup();
+  tab.misfit_shown = false;  // the next record that does not fit says so again
   GridScale(b, frame);
   ScaleSetup(0);
   // The layers' picture goes under the drawing once the screen set-up has cleared it.

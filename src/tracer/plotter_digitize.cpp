@@ -32,6 +32,8 @@ void Tracer::SendPlotterText(const std::string& t) { m.files().Print(kLink, t + 
 void Tracer::OpenPlotterT() {
   // The pen positions count from the paper's lower-left corner up to the paper's size, so
   // the scaling is the paper's, also while PLOTW, PLOTH hold a frame corner.
+  link = b.PlotText(plottxt::kPlotPort) == "P" ? "LPT1:" : SplitPlotDevice(b.PLOTDEV).device;
+  tablet_link = false;
   const Single w = b.PLOTW, h = b.PLOTH;
   b.PLOTW = b.FRAMEW, b.PLOTH = b.FRAMEH;
   try {
@@ -95,11 +97,16 @@ void Tracer::CornerCheck() {
   s.Color(15);
   const Single a = rt::Int(b.PLOTUPI * frame.LLX), c = rt::Int(b.PLOTUPI * frame.LLY);
   const Single w = rt::Int(b.PLOTUPI * b.PLOTW), d = rt::Int(b.PLOTUPI * b.PLOTH);
+  panel.PrintAt(11, 27, "PRESS RETURN TO SKIP THE PAUSES");
   const Single corners[5][2] = {{a, c}, {w, c}, {w, d}, {a, d}, {a, c}};
+  bool wait = true;
   for (const auto& corner : corners) {
     SendPlotterText(MovePen(plottxt::kPenUp, corner[0], corner[1]));
     SendPlotterText(b.PlotText(plottxt::kStartDraw));
-    PauseFor(10000);
+    // A start-draw text that only sets absolute plotting (HPGL's "PA") leaves the pen up:
+    // a pen-down move to the same corner makes the dot with any profile.
+    SendPlotterText(MovePen(plottxt::kPenDown, corner[0], corner[1]));
+    if (wait && PauseFor(10000)) wait = false;
   }
 }
 

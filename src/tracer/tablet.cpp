@@ -1,5 +1,6 @@
 // The tablet link: its settings, the opening and initialisation, one record a pass in
 // stream or polled mode, the recovery from a silent or unplugged tablet, and the tolerance.
+#include <optional>
 #include <utility>
 
 #include "platform/runtime.h"
@@ -19,13 +20,11 @@ constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 const std::string kEsc(1, '\x1b');
 
-std::string_view TroubleText(const RunError& e) {
-  switch (e.code()) {
-    case ErrorCode::kDeviceTimeout:
-    case ErrorCode::kDeviceIo: return "THE DIGITIZER DOES NOT ANSWER";
-    case ErrorCode::kCommBufferOverflow: return "TOO MUCH DATA FROM THE DIGITIZER";
-    default: return {};
-  }
+// What arrived, as the panel can show it in one row.
+std::string Sample(const std::string& text) {
+  std::string out;
+  for (char c : text.substr(0, 14)) out += c >= ' ' && c <= '~' ? c : '?';
+  return out;
 }
 
 }  // namespace
@@ -43,6 +42,8 @@ bool IsTabletError(const RunError& e) {
 void Tracer::TabletSettings() {
   tab.TABSCALE = rt::Val(b.PlotText(kDigScale));
   tab.TABFMT = rt::CInt(rt::Val(b.PlotText(kDigFmt)));
+  tab.misfits = 0;
+  tab.misfit_shown = false;
 }
 
 void Tracer::TabletInstructions() {
@@ -74,7 +75,10 @@ void Tracer::SendTablet(std::string_view text) { m.files().Print(kPort, text); }
 void Tracer::OpenTablet() {
   place = Place::kOpenTablet;
   m.files().CloseAll();
-  m.files().Open(kPort, b.PlotText(kDigDev), platform::OpenMode::kInput);
+  link = b.PlotText(kDigDev);
+  tablet_link = true;
+  m.files().Open(kPort, link, platform::OpenMode::kInput);
+  tab.fit_tick = m.Ticks();
   Tone(1400);
   // The short delays give the tablet time to take each line.
   m.Pause(1);
@@ -102,6 +106,7 @@ void Tracer::OpenTabletGuarded() {
 }
 
 void Tracer::RecoverTablet(const RunError& e) {
+  tablet_link = true;
   tab.NODATA = 0;
   m.files().CloseAll();
   tab.READSTATE = 0;
@@ -109,11 +114,14 @@ void Tracer::RecoverTablet(const RunError& e) {
   // Look at the keyboard without taking: only Escape is for us.
   std::string key = tab.held_key.empty() ? m.keyboard().Inkey() : tab.held_key;
   tab.held_key.clear();
-  if (key == kEsc) throw Restart{};
+  if (key == kEsc) {
+    tab.failures = 0;
+    throw Restart{};
+  }
   tab.held_key = std::move(key);
   if (tab.failures >= kTabletFailuresShown) {
     tab.failures = 0;
-    ErrorPanel(e, TroubleText(e));
+    ErrorPanel(e);
     throw Restart{};
   }
   // Waiting for the tablet to come back is waiting for the user.
@@ -182,21 +190,31 @@ bool Tracer::ReadTabletRecord() {
     return *format == TabletFormat::k4 ? PolledLine() : ReadRecordText(ReadsOneField(*format));
   };
   std::string text;
+  std::optional<TabletRecord> record;
   try {
-    text = read();
-  } catch (const RunError& e) {
-    if (e.code() != ErrorCode::kCommBufferOverflow) throw;
-    // Too much came: what waits is dropped and a fresh line is asked for.
-    tab.READSTATE = 2;
-    text = PolledLine();
+    try {
+      text = read();
+    } catch (const RunError& e) {
+      if (e.code() != ErrorCode::kCommBufferOverflow) throw;
+      // Too much came: what waits is dropped and a fresh line is asked for.
+      tab.READSTATE = 2;
+      text = PolledLine();
+    }
+    record = ParseRecordFields(*format, text, tab.TABSCALE);
+    if (record && !OnAxis(*record) && tab.READSTATE == 2) {
+      // The record came from a repeated request; the next one replaces it.
+      tab.READSTATE = 0;
+      text = PolledLine();
+      record = ParseRecordFields(*format, text, tab.TABSCALE);
+    }
+  } catch (const RunError&) {
+    // The key was typed for the loop, whatever became of the record.
+    tab.held_key = tab.TKEY;
+    throw;
   }
-  auto record = ParseTabletRecord(*format, text, tab.TABSCALE);
-  if (record && tab.READSTATE == 2) {
-    // The record came from a repeated request; the next one replaces it.
-    tab.READSTATE = 0;
-    record = ParseTabletRecord(*format, PolledLine(), tab.TABSCALE);
-  }
-  if (!record) {
+  WatchFormat(record.has_value(), text);
+  if (tab.misfit_shown && tab.TKEY == kEsc) throw Restart{};
+  if (!record || OnAxis(*record)) {
     // A dropped record leaves the position as it was; a key typed with it still counts.
     tab.BUTTON = 0;
     return !tab.TKEY.empty();
@@ -206,6 +224,30 @@ bool Tracer::ReadTabletRecord() {
   tab.BUTTON = record->BUTTON;
   tab.failures = 0;
   return true;
+}
+
+void Tracer::WatchFormat(bool fits, const std::string& text) {
+  const std::uint64_t now = m.Ticks();
+  if (fits) {
+    tab.misfits = 0;
+    tab.fit_tick = now;
+    if (tab.misfit_shown) ClearRows(kMisfitRow, kMisfitLastRow, 67);
+    tab.misfit_shown = false;
+    return;
+  }
+  tab.misfits += 1;
+  const bool long_enough =
+      tab.misfits >= kMisfitsShown || (tab.misfits >= 2 && now - tab.fit_tick >= kMisfitTicks);
+  if (!tab.misfit_shown && !long_enough) return;
+  if (!tab.misfit_shown) {
+    Tone(90);
+    panel.PrintAt(kMisfitRow, 67, "RECORDS DO NOT");
+    panel.PrintAt(kMisfitRow + 1, 67, "FIT FORMAT" + rt::NumberText(tab.TABFMT));
+    panel.PrintAt(kMisfitLastRow, 67, "ESC KEY = MENU");
+    tab.misfit_shown = true;
+  }
+  panel.PrintAt(kMisfitRow + 2, 67, rt::Spaces(14));
+  panel.PrintAt(kMisfitRow + 2, 67, Sample(text));
 }
 
 void Tracer::EnterTolerance(const std::string& first) {

@@ -47,7 +47,6 @@ std::optional<TabletRecord> Finish(double tabscale, double x, double y, double b
   r.TABX = static_cast<Single>(tx);
   r.TABY = static_cast<Single>(ty);
   r.BUTTON = static_cast<Single>(button);
-  if (r.TABX == 0 || r.TABY == 0) return std::nullopt;
   return r;
 }
 
@@ -103,7 +102,16 @@ double DeviceNumber(std::string_view text) {
   return sign * value;
 }
 
-std::optional<TabletRecord> ParseTabletRecord(TabletFormat format, std::string_view a,
+bool OnAxis(const TabletRecord& r) { return r.TABX == 0 || r.TABY == 0; }
+
+std::optional<TabletRecord> ParseTabletRecord(TabletFormat format, std::string_view record,
+                                              Single tabscale) {
+  auto r = ParseRecordFields(format, record, tabscale);
+  if (r && OnAxis(*r)) return std::nullopt;
+  return r;
+}
+
+std::optional<TabletRecord> ParseRecordFields(TabletFormat format, std::string_view a,
                                               Single tabscale) {
   if (a.size() > kRecordMax) return std::nullopt;
   const double scale = tabscale;

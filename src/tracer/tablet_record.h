@@ -37,10 +37,16 @@ struct TabletRecord {
 double DeviceNumber(std::string_view text);
 
 // Takes one record apart. The record is the field (formats 1 and 3) or the line (2, 4, 5)
-// without its line end. Gives nothing for a record that is too short or too long for its
-// format, whose position slices hold anything but blanks, a sign, digits and one point, or
-// whose x or y comes out 0 (a position on an axis through the origin is never taken).
-// Counts are multiplied by tabscale in double precision and rounded to single.
+// without its line end. Gives nothing for a record that does not fit its format: too short
+// or too long, or position slices that hold anything but blanks, a sign, digits and one
+// point. Counts are multiplied by tabscale in double precision and rounded to single.
+std::optional<TabletRecord> ParseRecordFields(TabletFormat format, std::string_view record,
+                                              Single tabscale);
+
+// A position on an axis through the origin is never taken.
+bool OnAxis(const TabletRecord& r);
+
+// ParseRecordFields without the records on an axis.
 std::optional<TabletRecord> ParseTabletRecord(TabletFormat format, std::string_view record,
                                               Single tabscale);
 

@@ -17,6 +17,42 @@ namespace {
 
 constexpr char kEnter = 13;
 
+// The port a device text names: "COM2:9600,N,8,1" gives "COM2", "/dev/ttyUSB0:9600" the path.
+std::string PortName(const std::string& device) {
+  const std::size_t slash = device.rfind('/');
+  return device.substr(0, device.find(':', slash == std::string::npos ? 0 : slash));
+}
+
+// The runtime's meaning of an error number, as the panel shows it.
+std::string_view Meaning(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::kIllegalFunctionCall: return "ILLEGAL FUNCTION CALL";
+    case ErrorCode::kOverflow: return "OVERFLOW";
+    case ErrorCode::kOutOfMemory: return "OUT OF MEMORY";
+    case ErrorCode::kSubscriptOutOfRange: return "SUBSCRIPT OUT OF RANGE";
+    case ErrorCode::kDivisionByZero: return "DIVISION BY ZERO";
+    case ErrorCode::kTypeMismatch: return "TYPE MISMATCH";
+    case ErrorCode::kDeviceTimeout: return "DEVICE TIMEOUT";
+    case ErrorCode::kDeviceFault: return "DEVICE FAULT";
+    case ErrorCode::kInternal: return "INTERNAL ERROR";
+    case ErrorCode::kBadFileNumber: return "BAD FILE NAME OR NUMBER";
+    case ErrorCode::kFileNotFound: return "FILE NOT FOUND";
+    case ErrorCode::kBadFileMode: return "BAD FILE MODE";
+    case ErrorCode::kFileAlreadyOpen: return "FILE ALREADY OPEN";
+    case ErrorCode::kDeviceIo: return "DEVICE I/O ERROR";
+    case ErrorCode::kDiskFull: return "DISK FULL";
+    case ErrorCode::kInputPastEnd: return "INPUT PAST END OF FILE";
+    case ErrorCode::kBadFileName: return "BAD FILE NAME";
+    case ErrorCode::kDeviceUnavailable: return "DEVICE UNAVAILABLE";
+    case ErrorCode::kCommBufferOverflow: return "COMMUNICATION BUFFER OVERFLOW";
+    case ErrorCode::kPermissionDenied: return "PERMISSION DENIED";
+    case ErrorCode::kDiskNotReady: return "DISK NOT READY";
+    case ErrorCode::kPathFileAccess: return "PATH/FILE ACCESS ERROR";
+    case ErrorCode::kPathNotFound: return "PATH NOT FOUND";
+  }
+  return {};
+}
+
 }  // namespace
 
 Tracer::Tracer(platform::Machine& machine, SharedBlock& block)
@@ -54,11 +90,12 @@ std::string Tracer::NextKey() {
 
 void Tracer::KeyWait() { KEYIN = NextKey(); }
 
-void Tracer::PauseFor(Single length) {
+bool Tracer::PauseFor(Single length) {
   for (Single c = 1; c <= length; c += 4) {
-    if (m.keyboard().Inkey() == std::string(1, kEnter)) return;
+    if (m.keyboard().Inkey() == std::string(1, kEnter)) return true;
     m.Pause(4);
   }
+  return false;
 }
 
 void Tracer::ClearRows(int from, int to, int col) { panel.LineClear(from, to, col); }
@@ -137,6 +174,8 @@ void Tracer::PlotterDigitizing() {
     PlotterFrameSetup();
   } else {
     FindMouse();
+    // No corner phase set the step: it is the one kept from the last run.
+    b.DIGDIV = b.DIGDIV0;
   }
   PlotterDigitize(0);
   b.M = NPTS;
@@ -163,9 +202,39 @@ void Tracer::RestartFields() {
   b.IY = rt::CInt(b.SCRH * 0.5);
 }
 
-void Tracer::ErrorPanel(const RunError& e, std::string_view what) {
+bool Tracer::KeepCaptured() {
+  if (!capturing) return false;
+  capturing = false;
+  b.M = NPTS;
+  return true;
+}
+
+std::string Tracer::ErrorWords(const RunError& e) const {
+  const std::string device = tablet_link ? "THE DIGITIZER" : "THE PLOTTER";
+  switch (e.code()) {
+    case ErrorCode::kDeviceUnavailable:
+      if (!link.empty()) return PortName(link) + " IS NOT CONNECTED";
+      break;
+    case ErrorCode::kPermissionDenied:
+      if (!link.empty()) return "NO ACCESS TO " + PortName(link);
+      break;
+    case ErrorCode::kDeviceTimeout:
+    case ErrorCode::kDeviceIo: return device + " DOES NOT ANSWER";
+    case ErrorCode::kDeviceFault: return device + " IS NOT READY";
+    case ErrorCode::kCommBufferOverflow: return "TOO MUCH DATA FROM " + device;
+    case ErrorCode::kIllegalFunctionCall:
+      if (tablet_link && !FormatFromNumber(tab.TABFMT))
+        return "NO DIGITIZER FORMAT" + rt::NumberText(tab.TABFMT);
+      break;
+    default: break;
+  }
+  return std::string(Meaning(e.code()));
+}
+
+void Tracer::ErrorPanel(const RunError& e) {
   m.files().CloseAll();
   tab.READSTATE = 1;
+  const bool kept = KeepCaptured();
   if (e.code() == ErrorCode::kBadFileNumber) return;
   platform::Screen& s = m.screen();
   ClearScreen();
@@ -173,8 +242,9 @@ void Tracer::ErrorPanel(const RunError& e, std::string_view what) {
   panel.PrintAt(10, 27,
                 "ERROR = " + rt::PrintNumber(static_cast<Single>(e.number())) + "IN LINE " +
                     rt::PrintNumber(static_cast<Single>(static_cast<int>(place))));
-  if (!what.empty()) panel.PrintAt(11, 27, what);
+  panel.PrintAt(11, 27, ErrorWords(e));
   panel.PrintAt(12, 27, "PRESS RETURN TO CONTINUE");
+  if (kept && b.M > 0) panel.PrintAt(14, 27, rt::Digits(b.M) + " POINTS ARE KEPT");
   KeyWait();
   if (e.code() == ErrorCode::kBadFileName && !b.DRV.empty()) b.DRV[0].clear();
 }
@@ -205,6 +275,7 @@ void Tracer::Run() {
     } catch (const RunError& e) {
       ErrorPanel(e);
     } catch (const Restart&) {
+      KeepCaptured();
     }
     RestartFields();
   }

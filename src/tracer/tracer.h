@@ -4,6 +4,7 @@
 // its working fields live in one Tracer made fresh for every run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "output/plot_link.h"
@@ -48,6 +49,14 @@ bool IsTabletError(const RunError& e);
 // Tablet errors in a row (a silent or unplugged tablet) before the error panel says so.
 inline constexpr int kTabletFailuresShown = 3;
 
+// Records in a row that do not fit the tablet's format, or clock ticks since the last one
+// that did, before the panel says that they do not fit (a stray record says nothing).
+inline constexpr int kMisfitsShown = 20;
+inline constexpr std::uint64_t kMisfitTicks = 36;  // 2 seconds
+
+// The panel rows (from column 67) of that message.
+inline constexpr int kMisfitRow = 21, kMisfitLastRow = 24;
+
 struct TabletFields {
   Integer TABFMT = 0;
   Single TABSCALE = 0;
@@ -57,8 +66,11 @@ struct TabletFields {
   Single READSTATE = 0;  // 2: one more request follows; 1: leave the loop at its entry
   Single NODATA = 0;     // polled requests in a row that found no reply
   Single PREVX = 0, PREVY = 0;
-  int failures = 0;      // tablet errors since the last good record
-  std::string held_key;  // a key the error check looked at and left for the loop
+  int failures = 0;            // tablet errors since the last good record
+  std::string held_key;        // a key the error check or a failed read left for the loop
+  int misfits = 0;             // records in a row that did not fit the format
+  std::uint64_t fit_tick = 0;  // the clock when the last record fitted or the port opened
+  bool misfit_shown = false;   // the panel says the records do not fit; Escape leaves
 };
 
 struct CaptureFields {
@@ -104,6 +116,13 @@ class Tracer {
   std::string KEYIN;
   Single TONEFREQ = 0;
   Place place = Place::kStart;
+  // The device text of the link opened last and whether it is the tablet's, for the error
+  // panel's words.
+  std::string link;
+  bool tablet_link = false;
+  // True while NPTS counts the list that tablet digitising builds: an error or a restart
+  // then hands the points to M instead of dropping them.
+  bool capturing = false;
 
   TabletFields tab;
   FrameFields frame;
@@ -117,8 +136,9 @@ class Tracer {
   // Helpers the other operations share.
   void Tone(Single freq_hz);  // TONEFREQ = freq_hz, SNDLEN ticks; a refused tone is skipped
   void ErrorTune();
-  void KeyWait();                // KEYIN = the next key
-  void PauseFor(Single length);  // RETURN ends it early
+  void KeyWait();  // KEYIN = the next key
+  // RETURN ends it early; returns whether it did.
+  bool PauseFor(Single length);
   void ClearRows(int from, int to, int col);
   void SurePrompt(int row);  // KEYIN = the answer key
   void ClearScreen();
@@ -131,8 +151,13 @@ class Tracer {
   void PlotterDigitizing();
   [[noreturn]] void HandBack();
   // The error handler for errors that end at the device menu: the error panel (or nothing
-  // for error 52), then the restart.
-  void ErrorPanel(const RunError& e, std::string_view what = {});
+  // for error 52) with the error in words and the points kept, then the restart.
+  void ErrorPanel(const RunError& e);
+  // The error in words for the panel's second line ("" when there are none).
+  std::string ErrorWords(const RunError& e) const;
+  // The points tablet digitising took so far become the list (M = NPTS); returns whether
+  // a run was under way.
+  bool KeepCaptured();
   void RestartFields();
 
   // The plotter as digitiser.
@@ -154,7 +179,12 @@ class Tracer {
   // OpenTablet that recovers from tablet errors as the error handler does.
   void OpenTabletGuarded();
   // One attempt: a key and a record. False when neither came (a dropped record and no key).
+  // A key read with a record that cannot be read is kept for the loop; Escape while the
+  // panel says the records do not fit goes back to the device menu (throws Restart).
   bool ReadTabletRecord();
+  // Counts the records that do not fit the format and shows or clears the panel's message;
+  // text is what arrived.
+  void WatchFormat(bool fits, const std::string& text);
   // The error handler's answer to a tablet error: Escape restarts; too many in a row show
   // the error panel and restart; otherwise the port is reopened.
   void RecoverTablet(const RunError& e);

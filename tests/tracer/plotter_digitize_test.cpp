@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -247,13 +248,41 @@ TEST_F(PlotterDigitizer, TheUpperRightCornerAndTheCornerCheck) {
   EXPECT_FLOAT_EQ(tracer->frame.LLX, 0.25f);
   const std::vector<std::string> sent = Stream();
   ASSERT_GE(sent.size(), 10U);
-  // The pen goes down on each corner in turn and is raised by the move to the next.
-  const std::vector<std::string> corners(sent.end() - 10, sent.end());
-  const std::vector<std::string> want = {"PU254,254;",   "PD", "PU1270,254;", "PD",
-                                         "PU1270,1016;", "PD", "PU254,1016;", "PD",
-                                         "PU254,254;",   "PD"};
+  // The pen goes down on each corner in turn and is raised by the move to the next; the
+  // pen-down move to the corner makes the dot also where the start-draw text does not.
+  ASSERT_GE(sent.size(), 15U);
+  const std::vector<std::string> corners(sent.end() - 15, sent.end());
+  const std::vector<std::string> want = {
+      "PU254,254;",  "PD",           "PD254,254;", "PU1270,254;",  "PD",
+      "PD1270,254;", "PU1270,1016;", "PD",         "PD1270,1016;", "PU254,1016;",
+      "PD",          "PD254,1016;",  "PU254,254;", "PD",           "PD254,254;"};
   EXPECT_EQ(corners, want);
   EXPECT_EQ(Text(9, 27, 24), "VERIFY CORNER POSITIONS!");
+  EXPECT_EQ(Text(11, 27, 31), "PRESS RETURN TO SKIP THE PAUSES");
+  EXPECT_GE(backend->elapsed_s, 50);  // five pauses of ten seconds
+}
+
+// Every key typed ahead: the RETURN after the one that indicates the corner ends the corner
+// check's first pause, and no pause follows; the pen still dots every corner.
+struct TypedAhead : test::ScriptedBackend {
+  void Idle(platform::Machine& m) override {
+    ScriptedBackend::Idle(m);
+    while (!keys.empty()) TypeNext(m);
+  }
+};
+
+TEST_F(PlotterDigitizer, ReturnSkipsTheRestOfTheCornerChecksPauses) {
+  backend = test::Install<TypedAhead>(*machine);
+  tracer->pen.SAVEDLLX = tracer->pen.SAVEDLLY = 0.25f;
+  tracer->pen.PENX = tracer->pen.PENY = 254;
+  tracer->pen.CORNERSTEP = 50;
+  Keys({kRight, kUp, kEnter, kEnter});
+  tracer->PlotterDigitize(2);
+  EXPECT_LT(backend->elapsed_s, 10);
+  const std::vector<std::string> sent = Stream();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "PD"), 5);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), "PD254,254;");
 }
 
 TEST_F(PlotterDigitizer, PenDownAndUpChangeTheMovesPrefix) {

@@ -24,6 +24,7 @@ TEST_P(Records, TakeApartAsTheFormatSays) {
   const auto r = ParseTabletRecord(k.format, k.record, k.tabscale);
   ASSERT_EQ(r.has_value(), k.taken) << '"' << k.record << '"';
   if (!r) return;
+  EXPECT_EQ(ParseRecordFields(k.format, k.record, k.tabscale), r);
   EXPECT_FLOAT_EQ(r->TABX, k.x);
   EXPECT_FLOAT_EQ(r->TABY, k.y);
   EXPECT_EQ(r->BUTTON, k.button);
@@ -77,6 +78,26 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"F5ThreeFields", F::k5, "100,200,3", 0.01f, false, 0, 0, 0},
         RecordCase{"F5Garbage", F::k5, "\x01\x7f,\xff,3,4", 0.01f, false, 0, 0, 0}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Whether a record fits its format at all: one on an axis does, though it is not taken;
+// a record of another format does not.
+TEST(RecordFields, ARecordOnAnAxisFitsButOneOfAnotherFormatDoesNot) {
+  struct Fit {
+    TabletFormat format;
+    const char* record;
+    bool fits;
+  };
+  for (const Fit& c : {Fit{F::k1, "D000000005678", true}, Fit{F::k2, "123,0,1", true},
+                       Fit{F::k4, "00000,05678,2", true}, Fit{F::k1, "1000", false},
+                       Fit{F::k2, "D001234005678", false}, Fit{F::k3, "1000,1000,0", false}}) {
+    const auto r = ParseRecordFields(c.format, c.record, 0.001f);
+    ASSERT_EQ(r.has_value(), c.fits) << c.record;
+    if (r) {
+      EXPECT_TRUE(OnAxis(*r)) << c.record;
+    }
+    EXPECT_FALSE(ParseTabletRecord(c.format, c.record, 0.001f).has_value()) << c.record;
+  }
+}
 
 TEST(DeviceNumber, SignDigitsAndOnePointAndNoExponent) {
   EXPECT_EQ(DeviceNumber("  12 34"), 1234);

@@ -1,109 +1,21 @@
-// TRACER through the real programs: MAIN's I/O D starts it, the virtual tablet stands on a
-// pseudo-terminal behind COM1, and the key script plays the user. Each pass of the tablet
-// loop takes one script item, so "wait 1" lines let the tablet's records go by.
+// TRACER through the real programs on the happy paths: the formats, the new-data question,
+// capture, the plotter as digitiser and the journey back through MAIN (tracer_run.h).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/bounded_run.h"
-#include "support/headless_run.h"
-#include "support/virtual_device.h"
+#include "tracer/tracer_run.h"
 
 namespace ds::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The virtual tablet as a child process; its slave path is its first output line. Ended
-// (and waited for) by Stop or the destructor.
-class VirtualTablet {
- public:
-  VirtualTablet(const std::string& script, std::vector<std::string> args) {
-    dir_ = fs::temp_directory_path() / ("ds_tablet_" + std::to_string(::getpid()) + "_" +
-                                        std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "tablet.script") << script;
-    args.insert(args.begin(), std::string(DS_BIN_DIR) + "/virtual_tablet");
-    args.insert(args.end(), {"--script", (dir_ / "tablet.script").string(), "--log",
-                             (dir_ / "log.json").string()});
-    device_ = std::make_unique<VirtualDevice>(std::move(args));
-    slave = device_->slave;
-  }
-  ~VirtualTablet() {
-    Stop();
-    fs::remove_all(dir_);
-  }
-  // Ends it and reads what it received.
-  nlohmann::json Stop() {
-    if (device_) device_->Stop();
-    std::ifstream in(dir_ / "log.json");
-    if (!in) return {};
-    return nlohmann::json::parse(in, nullptr, false);
-  }
-  std::string slave;
-
- private:
-  std::unique_ptr<VirtualDevice> device_;
-  fs::path dir_;
-};
-
-std::string Waits(int n) {
-  std::string s;
-  for (int k = 0; k < n; ++k) s += "wait 1\n";
-  return s;
-}
-
-// The plotter and port texts with the tablet on COM1 in the given format.
-nlohmann::json PlotTexts(int format, const std::string& scale, int timeout_ms) {
-  std::vector<std::string> p = {
-      "PU", "PD", "0",  "1",     "HPGL", "1016", "PU",  "PD", "SP",   "LT", "",  "PU",
-      "PA", ";",  "PU", "IN;IP", "SP0",  "10.5", "7.5", "",   "7475", "1",  "P", ",",
-      "",   "",   "",   "",      "",     "",     "",    "",   "",     "",   "",  "",
-      "",   "",   "",   "",      "",     "",     "",    "",   "",     "",   "",  ""};
-  p[32] = "COM1:9600,N,8,1,CS0,DS0,TO" + std::to_string(timeout_ms);  // DIGDEV
-  p[35] = "?";                                                        // DIGREQ
-  p[45] = std::to_string(format);                                     // DIGFMT
-  p[46] = "INIT";                                                     // DIGINIT
-  p[47] = scale;                                                      // DIGSCALE
-  return p;
-}
-
-// MAIN resumed at its I/O menu on a 10 by 8 inch frame. A tablet that answers gets a long
-// read time-out, so a loaded machine never makes a late record a missing one.
-nlohmann::json Block(int format, const std::string& scale, nlohmann::json more = {},
-                     int timeout_ms = 5000) {
-  nlohmann::json b = ResumedBlock(2, {{"FRAMEH", 8}, {"YMAX", 8}, {"YCUR", 4}});
-  b["PLOTTXT"] = PlotTexts(format, scale, timeout_ms);
-  if (!more.is_null()) b.update(more);
-  return b;
-}
-
-RunResult RunWith(const nlohmann::json& block, const std::string& keys, const VirtualTablet& t) {
-  RunOptions o;
-  o.program = "MAIN";
-  o.block = block;
-  o.keys = keys;
-  o.env["DS_COM1"] = t.slave;
-  return HeadlessRun(o);
-}
-
-// I/O D confirmed, then the digitizer at the device menu and the instruction screen.
-const std::string kToTablet = "type D\ntype Y\nkey Enter\nsnap menu\ntype D\nkey Enter\n";
-// The two corners typed as (0, 0) and (100, 60) after their readings came.
-const std::string kCalibrate = Waits(12) + "snap lower\ntype 0\nkey Enter\ntype 0\nkey Enter\n" +
-                               Waits(12) + "type 100\nkey Enter\ntype 60\nkey Enter\n";
-const std::string kCorners = "1 1 0 x5\n1 1 1 hold\n9 7 0 x5\n9 7 1 hold\n";
-const std::string kQuit = "snap loop\ntype Q\ntype Y\nwait 1\n";
 
 struct FormatCase {
   const char* name;
@@ -129,6 +41,9 @@ TEST_P(Formats, RecordsBecomePositionsAndButtons) {
   EXPECT_EQ(r.At("menu", 8, 20, 43), "WHAT ARE YOU USING FOR A DIGITIZING DEVICE?");
   EXPECT_EQ(r.At("lower", 13, 67, 14), "X=      1.0000");
   EXPECT_EQ(r.At("loop", 13, 67, 14), "X=     75.0000");
+  // Records that fit say nothing of their format.
+  EXPECT_EQ(r.At("lower", 21, 67, 14), std::string(14, ' '));
+  EXPECT_EQ(r.At("loop", 21, 67, 14), std::string(14, ' '));
   const nlohmann::json b = r.Block("final");
   EXPECT_EQ(b["RESUMESEL"], 2);
   EXPECT_EQ(b["CMD"], "Q");
@@ -162,11 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Three", 3, "0.001"}, FormatCase{"FourPolled", 4, "0.001"},
                       FormatCase{"FourPolledHundredths", 4, "0.01"}, FormatCase{"Five", 5, "0.01"}),
     [](const auto& p) { return std::string(p.param.name); });
-
-const nlohmann::json kTwoPoints = {{"M", 2},        {"X", {0, 10, 90}}, {"Y", {0, 20, 50}},
-                                   {"XMIN", -12.5}, {"XMAX", 112.5},    {"YMIN", -10},
-                                   {"YMAX", 70},    {"ZXMIN", -12.5},   {"ZXMAX", 112.5},
-                                   {"ZYMIN", -10},  {"ZYMAX", 70}};
 
 TEST(Tracer, QuitAtTheDeviceMenuKeepsTheDrawing) {
   VirtualTablet t("1 1 0\n", {"--format", "2"});
@@ -405,33 +315,6 @@ TEST(Capture, TheListStopsAtItsCapacity) {
   EXPECT_FLOAT_EQ(b["X"][5].get<float>(), 75);
 }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
-
-// The plotter on the printer port (LPT1.PRN in the data folder), with a pen-down text for
-// the corner dots and the D key.
-RunResult RunPlotter(const std::string& keys) {
-  nlohmann::json b = Block(2, "0.001", {{"GRIDNX", 7}});
-  b["PLOTTXT"][12] = "PD";  // STARTDRAW
-  RunOptions o;
-  o.program = "MAIN";
-  o.block = b;
-  o.keys = keys;
-  return HeadlessRun(o);
-}
-
 // Both corners steered by keys, the limits and unit names, then a point, a break and a
 // second point reached with the pen down; the virtual plotter reads the stream.
 TEST(PlotterDigitising, CornersLimitsAndPointsThroughThePrograms) {
@@ -446,7 +329,7 @@ TEST(PlotterDigitising, CornersLimitsAndPointsThroughThePrograms) {
       "type MM\nkey Enter\ntype CM\nkey Enter\n"
       "snap data\nkey Right\ntype *\nkey Tab\nkey Up x2\ntype D\nkey Right\ntype U\ntype *\n"
       "snap table\nkey Enter\nsnap continue\ntype N\nkey Enter\n";
-  const RunResult r = RunPlotter(keys);
+  const RunResult r = RunPlotter(keys, {{"GRIDNX", 7}}, "PD");
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_EQ(r.At("lower", 1, 1, 31), "*** ALIGN PEN AT LOWER LEFT ***");
   EXPECT_EQ(r.At("ll", 8, 5, 31), "HORIZONTAL =      0.5000 inches");
@@ -482,9 +365,10 @@ TEST(PlotterDigitising, CornersLimitsAndPointsThroughThePrograms) {
   ASSERT_NE(lower, sent.end());
   const std::vector<std::string> corner_moves = {"PU254,0;", "PU508,0;", "PU508,254;"};
   EXPECT_TRUE(std::equal(corner_moves.begin(), corner_moves.end(), lower + 1));
-  const std::vector<std::string> visits = {"PU508,254;",   "PD", "PU5588,254;", "PD",
-                                           "PU5588,3302;", "PD", "PU508,3302;", "PD",
-                                           "PU508,254;",   "PD"};
+  const std::vector<std::string> visits = {
+      "PU508,254;",  "PD",           "PD508,254;", "PU5588,254;",  "PD",
+      "PD5588,254;", "PU5588,3302;", "PD",         "PD5588,3302;", "PU508,3302;",
+      "PD",          "PD508,3302;",  "PU508,254;", "PD",           "PD508,254;"};
   EXPECT_NE(std::search(sent.begin(), sent.end(), visits.begin(), visits.end()), sent.end());
   const std::vector<std::string> data = {"PU508,254;", "PU762,254;",  "PU762,508;", "PU762,762;",
                                          "PD",         "PD1016,762;", "PU"};
@@ -492,13 +376,7 @@ TEST(PlotterDigitising, CornersLimitsAndPointsThroughThePrograms) {
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back(), "PU");  // ENDA
 
-  const fs::path report = r.dir / "plotter.json";
-  const test::BoundedResult vp =
-      test::RunBounded(std::string(DS_BIN_DIR) + "/virtual_plotter --input '" +
-                           (r.data / "LPT1.PRN").string() + "' --report '" + report.string() + "'",
-                       30);
-  ASSERT_EQ(vp.exit_code, 0) << vp.stderr_text;
-  const nlohmann::json rep = nlohmann::json::parse(Slurp(report), nullptr, false);
+  const nlohmann::json rep = PlotterReport(r);
   ASSERT_TRUE(rep.is_object());
   EXPECT_TRUE(rep["unknown"].empty()) << rep["unknown"];
   bool drawn = false;
