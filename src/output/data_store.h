@@ -52,6 +52,9 @@ class DataStore {
   void SaveWorkingPicture();     // "SCRATCH.PIC"
   void RestoreWorkingPicture();  // clear, screen set-up, the working copy back
   void LoadScratchPicture();     // the working picture "SCRATCH" onto the screen
+  // With LAYERSON 1 the working picture onto the screen: the editor saves it, with every
+  // shown layer on it, before it hands the drawing over. Without one the screen stays.
+  void LayersBehind();
   // PICOPT = 1: the drawing goes to "SCRATCH.DAT" and the point list makes room for the
   // picture buffers around op; it comes back even when op fails.
   void WithPictureBuffers(const std::function<void()>& op);

@@ -143,6 +143,15 @@ void DataStore::RestoreWorkingPicture() {
 
 void DataStore::LoadScratchPicture() { LoadPicture("SCRATCH", true); }
 
+void DataStore::LayersBehind() {
+  if (b.LAYERSON != 1) return;
+  try {
+    LoadScratchPicture();
+  } catch (const RunError&) {
+    // Only the background is missing: the drawing itself is drawn over it next.
+  }
+}
+
 void DataStore::SwapPointListOut() {
   SWAPCMD = b.CMD;
   b.FRZPTS = b.M;
