@@ -51,8 +51,10 @@ std::string Session::FrameShare(Single parts) const {
 int Session::Height() const { return std::clamp(static_cast<int>(b.SCRH), 1, m.screen().height()); }
 
 void Session::Show(const std::string& title, bool layers_behind) {
-  panel.ScreenSetup();
-  if (layers_behind) DataStore(m, b, panel).LayersBehind();
+  if (layers_behind)
+    DataStore(m, b, panel).ScreenWithLayersBehind();
+  else
+    panel.ScreenSetup();
   if (b.XMAX > b.XMIN) b.SCALEX = b.SCRW / (b.XMAX - b.XMIN);
   if (b.YMAX > b.YMIN) b.SCALEY = b.SCRH / (b.YMAX - b.YMIN);
   const Single gx = b.GRIDNX != 0 ? (b.XMAX - b.XMIN) / b.GRIDNX : 0;

@@ -12,8 +12,10 @@ namespace ds::figures {
 
 void ShowDrawing(Panel& p, DrawingPass& pass, bool layers_behind) {
   SharedBlock& b = p.b;
-  p.ScreenSetup();
-  if (layers_behind) DataStore(p.m, b, p).LayersBehind();
+  if (layers_behind)
+    DataStore(p.m, b, p).ScreenWithLayersBehind();
+  else
+    p.ScreenSetup();
   const Single cx = (b.XMAX - b.XMIN) / (b.GRIDNX == 0 ? 1 : b.GRIDNX);
   const Single cy = (b.YMAX - b.YMIN) / (b.GRIDNY == 0 ? 1 : b.GRIDNY);
   DrawFrame(p, cx, cy);

@@ -13,7 +13,7 @@
 namespace ds::figures {
 
 // The screen set up, with layers_behind the other shown layers' working picture on it
-// (DataStore::LayersBehind), the frame (and the grid when GRIDON is 1) and entries 1 to M
+// (DataStore::ScreenWithLayersBehind), the frame (and the grid when GRIDON is 1) and entries 1 to M
 // drawn.
 void ShowDrawing(Panel& p, DrawingPass& pass, bool layers_behind = false);
 

@@ -143,12 +143,16 @@ void DataStore::RestoreWorkingPicture() {
 
 void DataStore::LoadScratchPicture() { LoadPicture("SCRATCH", true); }
 
-void DataStore::LayersBehind() {
-  if (b.LAYERSON != 1) return;
+void DataStore::ScreenWithLayersBehind() {
+  if (b.LAYERSON != 1) {
+    panel.ScreenSetup();
+    return;
+  }
   try {
-    LoadScratchPicture();
+    RestoreWorkingPicture();
   } catch (const RunError&) {
     // Only the background is missing: the drawing itself is drawn over it next.
+    panel.ScreenSetup();
   }
 }
 
