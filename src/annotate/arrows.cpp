@@ -16,17 +16,18 @@ using annotate::Session;
 struct Arrows {
   explicit Arrows(platform::Machine& m, SharedBlock& b) : s(m, b) {}
   Session s;
-  std::string decimals = "2", height, head, kind = "H", closed = "O", unit;
+  std::string decimals = "2", height, head, kind = "H", closed = "O", pen, unit;
 
   bool AskStyle() {
     for (;;) {
       if (!s.AskValue(3, "DECIMALS", decimals) || !s.AskValue(5, "TEXT HT", height) ||
           !s.AskValue(7, "ARROW", head) || !s.AskValue(9, "HEAD O/C", closed) ||
-          !s.AskValue(14, "UNIT", unit))
+          !s.AskValue(11, "PEN", pen) || !s.AskValue(14, "UNIT", unit))
         return false;
       const Single d = rt::Val(decimals);
       if (d >= 0 && d <= 6 && d == std::floor(d) && rt::Val(height) > 0 && rt::Val(head) > 0 &&
-          (closed[0] == 'O' || closed[0] == 'C' || closed[0] == 'o' || closed[0] == 'c'))
+          (closed[0] == 'O' || closed[0] == 'C' || closed[0] == 'o' || closed[0] == 'c') &&
+          Session::PenAnswer(pen))
         return true;
       s.panel.AlertTune();
     }
@@ -43,11 +44,13 @@ struct Arrows {
     return d;
   }
 
-  void Say(const std::string& what) {
+  // The placement named at row 19 and its keys: Escape snaps to the nearest point while
+  // a point is picked and leaves while the line is placed.
+  void Say(const std::string& what, bool escape_snaps) {
     s.panel.LineClear(19, 23, 67);
     s.panel.PrintAt(19, 68, what);
     s.panel.PrintAt(21, 68, "RETURN:ACCEPT");
-    s.panel.PrintAt(22, 68, "ESC:  NEAREST");
+    s.panel.PrintAt(22, 68, escape_snaps ? "ESC:  NEAREST" : "ESC:  EXIT");
     s.panel.PrintAt(23, 68, "BKSP: DROP");
   }
 
@@ -66,18 +69,18 @@ struct Arrows {
     const annotate::DimKind dk = *annotate::KindFromLetter(kind[0]);
     const annotate::DimStyle style = Style();
     auto none = [](fonts::Point) { return std::vector<fonts::Polyline>{}; };
-    Say("FIRST POINT");
+    Say("FIRST POINT", true);
     if (s.Place(none, true) != Session::Placed::kAccepted) return true;
     const fonts::Point a = s.at;
     auto from_a = [&](fonts::Point p) { return std::vector<fonts::Polyline>{{a, p}}; };
-    Say("SECOND POINT");
+    Say("SECOND POINT", true);
     if (s.Place(from_a, true) != Session::Placed::kAccepted) return true;
     const fonts::Point b = s.at;
     auto dimension = [&](fonts::Point p) {
       const auto d = annotate::MakeDimension(a, b, p, dk, style);
       return d ? d->All() : std::vector<fonts::Polyline>{};
     };
-    Say("PLACE LINE");
+    Say("PLACE LINE", false);
     const Session::Placed placed = s.Place(dimension, false);
     if (placed == Session::Placed::kEscape) return false;
     if (placed != Session::Placed::kAccepted) return true;
@@ -87,7 +90,7 @@ struct Arrows {
       s.panel.AlertTune();
       return true;
     }
-    if (s.Store(d->All())) s.panel.PrintAt(19, 68, d->label.substr(0, 13));
+    if (s.Store(d->All(), rt::Val(pen))) s.panel.PrintAt(19, 68, d->label.substr(0, 13));
     return true;
   }
 };
@@ -97,6 +100,7 @@ struct Arrows {
 int RunArrows(platform::Machine& m, SharedBlock& b) {
   Arrows w(m, b);
   w.height = w.head = w.s.FrameShare(50);
+  w.pen = w.s.PenAtEnd();
   w.s.Show("DIMENSION");
   if (w.AskStyle()) {
     while (w.OneDimension()) {

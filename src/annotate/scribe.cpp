@@ -13,7 +13,7 @@ struct Scribe {
   explicit Scribe(platform::Machine& m, SharedBlock& b) : s(m, b) {}
   annotate::Session s;
   // The answers, kept for the next text of the visit.
-  std::string height, angle = "0", font = "S", align = "L";
+  std::string height, angle = "0", font = "S", align = "L", pen;
 
   fonts::TextStyle Style() const {
     fonts::TextStyle t;
@@ -38,20 +38,22 @@ struct Scribe {
     p.PrintAt(3, 68, text.substr(0, 13));
     for (;;) {
       if (!s.AskValue(4, "HEIGHT", height) || !s.AskValue(6, "ANGLE", angle) ||
-          !s.AskValue(8, "FONT S/D/C", font) || !s.AskValue(10, "ALIGN L/C/R", align))
+          !s.AskValue(8, "FONT S/D/C", font) || !s.AskValue(10, "ALIGN L/C/R", align) ||
+          !s.AskValue(14, "PEN", pen))
         return false;
-      if (rt::Val(height) > 0 && fonts::FaceFromLetter(font[0]) && fonts::AlignFromLetter(align[0]))
+      if (rt::Val(height) > 0 && fonts::FaceFromLetter(font[0]) &&
+          fonts::AlignFromLetter(align[0]) && annotate::Session::PenAnswer(pen))
         break;
       p.AlertTune();
     }
-    p.PrintAt(15, 68, "RETURN:ACCEPT");
-    p.PrintAt(16, 68, "BKSP: DROP");
-    p.PrintAt(17, 68, "ESC:  EXIT");
+    p.PrintAt(16, 68, "RETURN:ACCEPT");
+    p.PrintAt(17, 68, "BKSP: DROP");
+    p.PrintAt(18, 68, "ESC:  EXIT");
     const fonts::TextStyle style = Style();
     auto strokes = [&](fonts::Point a) { return fonts::LayOutText(text, a, style); };
     const auto placed = s.Place(strokes, false);
     if (placed == annotate::Session::Placed::kEscape) return false;
-    if (placed == annotate::Session::Placed::kAccepted) s.Store(strokes(s.at));
+    if (placed == annotate::Session::Placed::kAccepted) s.Store(strokes(s.at), rt::Val(pen));
     return true;
   }
 };
@@ -61,7 +63,8 @@ struct Scribe {
 int RunScribe(platform::Machine& m, SharedBlock& b) {
   Scribe w(m, b);
   w.height = w.s.FrameShare(40);
-  w.s.Show("   TEXT");
+  w.pen = w.s.PenAtEnd();
+  w.s.Show("   TEXT", true);
   while (w.OneText()) {
   }
   w.s.HandBack(6, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "output/data_store.h"
 #include "panel/frame_grid.h"
 #include "platform/programs.h"
 #include "platform/runtime.h"
@@ -12,6 +13,7 @@ namespace ds::annotate {
 namespace {
 
 constexpr int kDrawWidth = 528;  // the drawing area left of the panel
+constexpr int kOutsideRow = 20;  // the refused placement's reason, free in both programs
 const std::string kEscape = "\x1b";
 
 int ToPixel(Single v) {
@@ -48,8 +50,11 @@ std::string Session::FrameShare(Single parts) const {
 
 int Session::Height() const { return std::clamp(static_cast<int>(b.SCRH), 1, m.screen().height()); }
 
-void Session::Show(const std::string& title) {
-  panel.ScreenSetup();
+void Session::Show(const std::string& title, bool layers_behind) {
+  if (layers_behind)
+    DataStore(m, b, panel).ScreenWithLayersBehind();
+  else
+    panel.ScreenSetup();
   if (b.XMAX > b.XMIN) b.SCALEX = b.SCRW / (b.XMAX - b.XMIN);
   if (b.YMAX > b.YMIN) b.SCALEY = b.SCRH / (b.YMAX - b.YMIN);
   const Single gx = b.GRIDNX != 0 ? (b.XMAX - b.XMIN) / b.GRIDNX : 0;
@@ -92,15 +97,7 @@ Point Session::FromScreen(int x, int y) const {
 }
 
 void Session::DrawStrokes(const std::vector<Polyline>& strokes, int attr) {
-  platform::Screen& s = m.screen();
-  s.View(0, 0, kDrawWidth - 1, Height() - 1);
-  for (const Polyline& line : strokes)
-    for (std::size_t i = 1; i < line.size(); ++i)
-      s.Line(ToPixel(ScreenX(b, static_cast<Single>(line[i - 1].x))),
-             ToPixel(ScreenY(b, static_cast<Single>(line[i - 1].y))),
-             ToPixel(ScreenX(b, static_cast<Single>(line[i].x))),
-             ToPixel(ScreenY(b, static_cast<Single>(line[i].y))), attr);
-  s.ViewOff();
+  DrawUserPolylines(panel, strokes, attr);
 }
 
 void Session::DrawMarker(Point p, int attr) {
@@ -111,6 +108,16 @@ void Session::DrawMarker(Point p, int attr) {
   s.Line(x - 4, y, x + 4, y, attr);
   s.Line(x, y - 3, x, y + 3, attr);
   s.ViewOff();
+}
+
+std::string Session::PenAtEnd() {
+  pass.PenInEffect(b.M);
+  return rt::Digits(pass.SELPEN);
+}
+
+bool Session::PenAnswer(const std::string& answer) {
+  const Single pen = rt::Val(answer);
+  return pen >= 1 && pen <= 16 && pen == std::floor(pen);
 }
 
 Point Session::Nearest(Point p) const {
@@ -155,11 +162,16 @@ bool Session::FollowMouse() {
 Session::Placed Session::Place(const std::function<std::vector<Polyline>(Point)>& preview,
                                bool snap) {
   platform::Keyboard& kb = m.keyboard();
-  const Single step = b.STEP > 0 ? b.STEP : (b.XMAX - b.XMIN) / 100;
-  // Yellow where there are 16 colours, else the brightest attribute.
-  const int attrs = m.screen().attributes();
-  const int colour = attrs >= 16 ? 14 : attrs - 1;
+  const int colour = HighlightAttribute(m.screen());
+  panel.PrintAt(2, 68, "STEP=" + rt::PrintNumber(b.STEP));
   bool redraw = true;
+  // Accepting is refused while a stroke leaves the limits: the plot would cut it off.
+  auto accepted = [&] {
+    if (InsideLimits(preview(at))) return true;
+    panel.PrintAt(kOutsideRow, 68, "OUT OF LIMITS");
+    panel.AlertTune();
+    return false;
+  };
   for (;;) {
     if (redraw) {
       Restore();
@@ -167,6 +179,7 @@ Session::Placed Session::Place(const std::function<std::vector<Polyline>(Point)>
       DrawMarker(at, colour);
       panel.PrintAt(12, 67, "X=" + rt::FormatUsing("#######.####", static_cast<Single>(at.x)));
       panel.PrintAt(13, 67, "Y=" + rt::FormatUsing("#######.####", static_cast<Single>(at.y)));
+      panel.LineClear(kOutsideRow, kOutsideRow, 67);
       redraw = false;
     }
     if (has_mouse_ && (b.PTRMODE == 1 || b.PTRMODE == 2)) {
@@ -182,6 +195,7 @@ Session::Placed Session::Place(const std::function<std::vector<Polyline>(Point)>
           m1 = 3;
           mouse.MouseCall(m1, m2, m3, m4);
         }
+        if (!accepted()) continue;
         Restore();
         return Placed::kAccepted;
       }
@@ -192,8 +206,13 @@ Session::Placed Session::Place(const std::function<std::vector<Polyline>(Point)>
       continue;
     }
     if (key == "\r") {
+      if (!accepted()) continue;
       Restore();
       return Placed::kAccepted;
+    }
+    if (key.size() == 1 && ((key[0] >= '0' && key[0] <= '9') || key[0] == '.')) {
+      panel.StepEntry(key);
+      continue;
     }
     if (key == "\b") {
       Restore();
@@ -212,6 +231,7 @@ Session::Placed Session::Place(const std::function<std::vector<Polyline>(Point)>
       const int k = static_cast<unsigned char>(key[1]);
       const int dx = (k == 77 || k == 73 || k == 81) - (k == 75 || k == 71 || k == 79);
       const int dy = (k == 72 || k == 71 || k == 73) - (k == 80 || k == 79 || k == 81);
+      const Single step = b.STEP > 0 ? b.STEP : (b.XMAX - b.XMIN) / 100;
       if (dx != 0 || dy != 0) {
         at.x += dx * step;
         at.y += dy * step;
@@ -221,7 +241,16 @@ Session::Placed Session::Place(const std::function<std::vector<Polyline>(Point)>
   }
 }
 
-bool Session::Store(const std::vector<Polyline>& strokes) {
+bool Session::InsideLimits(const std::vector<Polyline>& strokes) const {
+  for (const Polyline& line : strokes)
+    for (const Point& p : line) {
+      const auto x = static_cast<Single>(p.x), y = static_cast<Single>(p.y);
+      if (!(x >= b.XMIN && x <= b.XMAX && y >= b.YMIN && y <= b.YMAX)) return false;
+    }
+  return true;
+}
+
+bool Session::Store(const std::vector<Polyline>& strokes, Single pen) {
   const auto need = static_cast<double>(fonts::StoredPoints(strokes));
   const auto first = static_cast<std::size_t>(b.M) + 1;
   if (b.M + need > b.MAXPTS || first + static_cast<std::size_t>(need) > b.X.size() ||
@@ -230,7 +259,7 @@ bool Session::Store(const std::vector<Polyline>& strokes) {
     return false;
   }
   pass.PenInEffect(b.M);
-  const Appended a = StrokeRecords(strokes, b.BRK, pass.SELPEN, pass.SELTYPE);
+  const Appended a = StrokeRecords(strokes, b.BRK, pen, pass.SELTYPE);
   for (std::size_t k = 0; k < a.x.size(); ++k) {
     b.X[first + k] = a.x[k];
     b.Y[first + k] = a.y[k];

@@ -40,9 +40,10 @@ class Session {
   // The frame height over `parts`, as a default answer (1 without limits).
   std::string FrameShare(Single parts) const;
 
-  // The screen set up, the frame and the whole point list drawn, the panel blanked and
-  // the title at row 1; the drawing area is kept for the previews.
-  void Show(const std::string& title);
+  // The screen set up, with layers_behind the other shown layers' working picture on it,
+  // the frame and the whole point list drawn, the panel blanked and the title at row 1;
+  // the drawing area is kept for the previews.
+  void Show(const std::string& title, bool layers_behind = false);
 
   // `label` and the value at `row`, column 68; the answer at row + 1. Escape: false. An
   // empty answer keeps `value`; otherwise `value` becomes the answer. The value is shown
@@ -52,16 +53,26 @@ class Session {
   enum class Placed { kAccepted, kEscape, kDropped };
   // Moves `at` by the cursor keys (STEP a press, Home/End/PgUp/PgDn diagonally) or by the
   // mouse in the editor's pointing modes 1 and 2, drawing `preview(at)` and a small cross over the
-  // kept drawing each time, with the position at rows 12 and 13. Enter or the left button accepts;
+  // kept drawing each time, with the position at rows 12 and 13 and STEP at row 2; digits and "."
+  // begin a new STEP as in the editor's cursor loop. Enter or the left button accepts, unless a
+  // stroke of the preview leaves the limits: then "OUT OF LIMITS" at row 20 and the error tune.
   // Escape returns kEscape (or, when `snap` is set, moves `at` to the nearest stored point and goes
   // on); Backspace returns kDropped. The kept drawing is back on the screen at the end.
   Placed Place(const std::function<std::vector<Polyline>(Point)>& preview, bool snap);
 
-  // Appends the strokes, each after a break with the pen and line type in effect at the
-  // end of the list (the editor's pen selection ends the list with its pen record), or,
-  // when they would not fit in MAXPTS, shows " MAX. LIMIT " and stores nothing (false).
-  // The new part is drawn and kept.
-  bool Store(const std::vector<Polyline>& strokes);
+  // Appends the strokes, each after a break with `pen` and the line type in effect at the
+  // end of the list, or, when they would not fit in MAXPTS, shows " MAX. LIMIT " and
+  // stores nothing (false). The new part is drawn and kept.
+  bool Store(const std::vector<Polyline>& strokes, Single pen);
+
+  // The pen in effect at the end of the list (the editor's pen selection ends the list
+  // with its pen record, a hatching with the hatch's), as the PEN question's default.
+  std::string PenAtEnd();
+  // An answer to PEN names a pen of a pen record: a whole number 1 to 16.
+  static bool PenAnswer(const std::string& answer);
+
+  // Every point of the strokes lies within the limits.
+  bool InsideLimits(const std::vector<Polyline>& strokes) const;
 
   // RESUMESEL and NEXTMENU for the editor, then MAIN.
   [[noreturn]] void HandBack(Single resumesel, Single nextmenu);

@@ -94,6 +94,8 @@ void Editor::WriteDialogue() {
   ListDirectory(m, b.DRIVE + "*.*");
   s.Color(14);
   s.Print("", true);
+  // The list is one layer of a layered drawing: the file holds that layer and no other.
+  if (!b.LAYERNAME.empty()) s.Print("LAYER " + b.LAYERNAME + " ONLY", true);
   const std::string name = InputLine(m, "TYPE FILENAME OF DATA YOU WANT SAVED? ");
   s.Cls();
   // The writer adds the extension itself.

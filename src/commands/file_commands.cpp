@@ -44,6 +44,9 @@ void Editor::IoWrite() {
   b.GRIDON = 0;
   try {
     store.SaveWorkingPicture();
+    // The working picture now holds the current layer too: the next layered redraw is a
+    // full one.
+    layer.COMPOSITE = 0;
     panel.ScreenSetup();
     WriteDialogue();
 

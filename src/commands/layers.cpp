@@ -74,10 +74,11 @@ bool Editor::DrawLayer(const std::string& drive, const std::string& name, bool& 
 }
 
 void Editor::LayeredRedraw() {
-  const Section s = SectionOfMenu(b.MENU);
-  const bool text = s == Section::kMisc && b.CMD == "T";
-  const bool write = s == Section::kIo && b.CMD == "W";
-  if (text || write || b.LAYERSON != 1) {
+  // WRITE's plot passes build the plot file of what it writes: the current layer alone.
+  // Its screen redraws, and the one after TEXT, draw the other layers too, so that no
+  // layer seems gone.
+  const bool write = SectionOfMenu(b.MENU) == Section::kIo && b.CMD == "W";
+  if ((write && drawing.plot.plotting()) || b.LAYERSON != 1) {
     drawing.DRFROM = drawing.DRTO = 0;
     drawing.DRAWMODE = 1;
     drawing.DrawPass();

@@ -670,49 +670,7 @@ void Editor::NearestPoint() {
   }
 }
 
-void Editor::StepEntry(const std::string& first) {
-  platform::Keyboard& kb = m.keyboard();
-  cursor.STEPTEXT = "";
-  panel.PrintAt(2, 73, rt::Spaces(8));
-  std::string key = first;
-  for (;;) {
-    if (key.size() > 1 || cursor.STEPTEXT.size() > 5) {
-      panel.Tone(70, 0);
-      break;
-    }
-    const char c = key.empty() ? '\0' : key[0];
-    if (c == '.' || (c >= '0' && c <= '9')) {
-      cursor.STEPTEXT += c;
-      panel.PrintAt(2, 73, cursor.STEPTEXT);
-    } else if (c == '\b') {
-      if (!cursor.STEPTEXT.empty()) cursor.STEPTEXT.pop_back();
-      panel.PrintAt(2, 73, rt::Spaces(8));
-      panel.PrintAt(2, 73, cursor.STEPTEXT);
-    }
-    key = kb.Inkey();
-    while (key.empty()) {
-      panel.Tone(80, b.SNDLEN);
-      panel.PrintAt(2, 68, "    ");
-      panel.Pause(120);
-      panel.PrintAt(2, 68, "STEP");
-      panel.Pause(120);
-      m.Idle();
-      key = kb.Inkey();
-    }
-    if (key == "\r") {
-      panel.Tone(210, b.SNDLEN);
-      panel.Tone(50, 0);
-      break;
-    }
-  }
-  const Single v = rt::Val(cursor.STEPTEXT);
-  if (v > 0) {
-    b.STEP = v;
-  } else {
-    panel.PrintAt(2, 73, rt::Spaces(8));
-    panel.PrintAt(2, 73, rt::NumberText(b.STEP));
-  }
-}
+void Editor::StepEntry(const std::string& first) { cursor.STEPTEXT = panel.StepEntry(first); }
 
 void Editor::MouseCall() {
   int m1 = cursor.MFUNC, m2 = cursor.MB, m3 = cursor.MX, m4 = cursor.MY;

@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <string>
 
+#include "output/data_store.h"
 #include "panel/frame_grid.h"
 #include "platform/programs.h"
 #include "platform/runtime.h"
 
 namespace ds::figures {
 
-void ShowDrawing(Panel& p, DrawingPass& pass) {
+void ShowDrawing(Panel& p, DrawingPass& pass, bool layers_behind) {
   SharedBlock& b = p.b;
-  p.ScreenSetup();
+  if (layers_behind)
+    DataStore(p.m, b, p).ScreenWithLayersBehind();
+  else
+    p.ScreenSetup();
   const Single cx = (b.XMAX - b.XMIN) / (b.GRIDNX == 0 ? 1 : b.GRIDNX);
   const Single cy = (b.YMAX - b.YMIN) / (b.GRIDNY == 0 ? 1 : b.GRIDNY);
   DrawFrame(p, cx, cy);
@@ -23,8 +27,12 @@ void ShowDrawing(Panel& p, DrawingPass& pass) {
 }
 
 std::optional<std::string> AskOrEscape(Panel& p, int row, int col, std::string_view prompt,
-                                       int answer_col) {
+                                       int answer_col, std::string_view shown) {
   p.PrintAt(row, col, prompt);
+  const std::size_t room = static_cast<std::size_t>(std::max(0, 81 - answer_col));
+  const std::string value(shown.substr(0, room));
+  p.PrintAt(row, answer_col, value);
+  bool value_shown = !value.empty();
   std::string text;
   for (;;) {
     p.WaitKey();
@@ -41,6 +49,10 @@ std::optional<std::string> AskOrEscape(Panel& p, int row, int col, std::string_v
     if (answer_col + static_cast<int>(text.size()) >= 80) {
       p.Beep();
       continue;
+    }
+    if (value_shown) {
+      p.PrintAt(row, answer_col, std::string(value.size(), ' '));
+      value_shown = false;
     }
     p.PrintAt(row, answer_col + static_cast<int>(text.size()), key);
     text += key;

@@ -12,13 +12,16 @@
 
 namespace ds::figures {
 
-// The screen set up, the frame (and the grid when GRIDON is 1) and entries 1 to M drawn.
-void ShowDrawing(Panel& p, DrawingPass& pass);
+// The screen set up, with layers_behind the other shown layers' working picture on it
+// (DataStore::ScreenWithLayersBehind), the frame (and the grid when GRIDON is 1) and entries 1 to M
+// drawn.
+void ShowDrawing(Panel& p, DrawingPass& pass, bool layers_behind = false);
 
 // The prompt at (row, col), then typed keys echoed from answer_col until Enter; Backspace
 // takes one back. Escape gives nothing. Leaves ANSTEXT, ANS and ANSVAL as AskAnswer does.
+// `shown`, the value an empty answer keeps, stands in the field until the first key is typed.
 std::optional<std::string> AskOrEscape(Panel& p, int row, int col, std::string_view prompt,
-                                       int answer_col);
+                                       int answer_col, std::string_view shown = {});
 
 // A table of text rows shown a page at a time on the whole screen.
 struct Table {

@@ -36,7 +36,7 @@ class Stipple {
   Stipple(platform::Machine& m, SharedBlock& b) : found_(b), p_(m, b), pass_(p_), b_(b) {}
 
   void Run() {
-    figures::ShowDrawing(p_, pass_);
+    figures::ShowDrawing(p_, pass_, true);
     Restore();
     int open = 0;
     outlines_ = RangeOutlines(b_, open);
@@ -74,6 +74,7 @@ class Stipple {
       pass_.DRTO = b_.M;
       pass_.DRAWMODE = 1;
       pass_.DrawPass();
+      Highlight();
       const auto ok = figures::AskOrEscape(p_, 23, 70, " OK? ", 75);
       if (!ok) Leave();
       if (p_.ANS != "N") {
@@ -83,7 +84,7 @@ class Stipple {
         figures::BackToMain(p_, 6);
       }
       // Refused: the drawing as it was, and the questions again.
-      figures::ShowDrawing(p_, pass_);
+      figures::ShowDrawing(p_, pass_, true);
       Restore();
       Head();
       p_.PrintAt(4, 67, "OUTLINES=" + rt::Digits(static_cast<Single>(outlines_.size())));
@@ -158,6 +159,13 @@ class Stipple {
     }
   }
 
+  // The outlines being hatched, drawn over in the highlight colour.
+  void Highlight() {
+    std::vector<std::vector<Pt>> rings;
+    for (const Polyline& pl : outlines_) rings.push_back(pl.pts);
+    DrawUserPolylines(p_, rings, HighlightAttribute(p_.m.screen()));
+  }
+
   // The cross-hair at the user point (x, y): drawn over the screen, or the pixels under it
   // put back.
   void Cross(Single x, Single y, bool show) {
@@ -177,26 +185,32 @@ class Stipple {
     s.Line(cx, y1, cx, y2, attr);
   }
 
-  // Spacing, angle, crossing and pen; an empty answer keeps the value before.
+  // Spacing, angle, crossing and pen; each value shows in its field, and an empty answer
+  // keeps it.
   bool AskRequest() {
     // The line count of the last try stays at row 12 while the questions are asked again.
     p_.LineClear(7, 11, 67);
     p_.LineClear(13, 23, 67);
+    auto shown = [](double v) { return rt::Digits(static_cast<Single>(v)); };
     for (;;) {
-      const auto s = figures::AskOrEscape(p_, 7, 67, "SPACE=", 73);
+      const auto s = figures::AskOrEscape(p_, 7, 67, "SPACE=", 73, shown(req_.spacing));
       if (!s) return false;
-      if (!s->empty()) req_.spacing = p_.ANSVAL;
-      if (req_.spacing > 0) break;
+      // A refused spacing is not kept: the field shows the last good one again.
+      const double v = s->empty() ? req_.spacing : p_.ANSVAL;
+      if (v > 0) {
+        req_.spacing = v;
+        break;
+      }
       p_.AlertTune();
       p_.LineClear(7, 7, 67);
     }
-    const auto a = figures::AskOrEscape(p_, 8, 67, "ANGLE=", 73);
+    const auto a = figures::AskOrEscape(p_, 8, 67, "ANGLE=", 73, shown(req_.angle));
     if (!a) return false;
     if (!a->empty()) req_.angle = p_.ANSVAL;
     const auto c = figures::AskOrEscape(p_, 9, 67, "CROSSED?", 76);
     if (!c) return false;
     req_.crossed = p_.ANS == "Y";
-    const auto n = figures::AskOrEscape(p_, 10, 67, "PEN=", 71);
+    const auto n = figures::AskOrEscape(p_, 10, 67, "PEN=", 71, shown(req_.pen));
     if (!n) return false;
     // A pen record holds pens 1 to 16; 0 hatches with plain breaks.
     if (!n->empty()) req_.pen = std::clamp(static_cast<int>(rt::Int(p_.ANSVAL)), 0, 16);

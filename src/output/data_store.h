@@ -52,6 +52,10 @@ class DataStore {
   void SaveWorkingPicture();     // "SCRATCH.PIC"
   void RestoreWorkingPicture();  // clear, screen set-up, the working copy back
   void LoadScratchPicture();     // the working picture "SCRATCH" onto the screen
+  // The screen set up, with LAYERSON 1 the working picture on it (RestoreWorkingPicture):
+  // the editor saves it, with every shown layer on it, before it hands the drawing over.
+  // Without a working picture the screen is only set up.
+  void ScreenWithLayersBehind();
   // PICOPT = 1: the drawing goes to "SCRATCH.DAT" and the point list makes room for the
   // picture buffers around op; it comes back even when op fails.
   void WithPictureBuffers(const std::function<void()>& op);

@@ -143,6 +143,19 @@ void DataStore::RestoreWorkingPicture() {
 
 void DataStore::LoadScratchPicture() { LoadPicture("SCRATCH", true); }
 
+void DataStore::ScreenWithLayersBehind() {
+  if (b.LAYERSON != 1) {
+    panel.ScreenSetup();
+    return;
+  }
+  try {
+    RestoreWorkingPicture();
+  } catch (const RunError&) {
+    // Only the background is missing: the drawing itself is drawn over it next.
+    panel.ScreenSetup();
+  }
+}
+
 void DataStore::SwapPointListOut() {
   SWAPCMD = b.CMD;
   b.FRZPTS = b.M;

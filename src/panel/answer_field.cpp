@@ -170,4 +170,49 @@ void Panel::ShowRange() {
   PrintAt(25, 68, b.BLANK);
 }
 
+std::string Panel::StepEntry(const std::string& first) {
+  platform::Keyboard& kb = m.keyboard();
+  std::string text;
+  PrintAt(2, 73, rt::Spaces(8));
+  std::string key = first;
+  for (;;) {
+    if (key.size() > 1 || text.size() > 5) {
+      Tone(70, 0);
+      break;
+    }
+    const char c = key.empty() ? '\0' : key[0];
+    if (c == '.' || (c >= '0' && c <= '9')) {
+      text += c;
+      PrintAt(2, 73, text);
+    } else if (c == '\b') {
+      if (!text.empty()) text.pop_back();
+      PrintAt(2, 73, rt::Spaces(8));
+      PrintAt(2, 73, text);
+    }
+    key = kb.Inkey();
+    while (key.empty()) {
+      Tone(80, b.SNDLEN);
+      PrintAt(2, 68, "    ");
+      Pause(120);
+      PrintAt(2, 68, "STEP");
+      Pause(120);
+      m.Idle();
+      key = kb.Inkey();
+    }
+    if (key == kEnter) {
+      Tone(210, b.SNDLEN);
+      Tone(50, 0);
+      break;
+    }
+  }
+  const Single v = rt::Val(text);
+  if (v > 0) {
+    b.STEP = v;
+  } else {
+    PrintAt(2, 73, rt::Spaces(8));
+    PrintAt(2, 73, rt::NumberText(b.STEP));
+  }
+  return text;
+}
+
 }  // namespace ds

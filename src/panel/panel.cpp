@@ -2,6 +2,7 @@
 // answer_field.cpp.
 #include "panel/panel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/runtime.h"
@@ -41,6 +42,26 @@ void Panel::SafePalette(int attr, Single colour) {
   const int c = static_cast<int>(colour);
   if (attr < 0 || attr >= s.attributes() || c < 0 || c > MaxColour(s.mode())) return;
   s.Palette(attr, c);
+}
+
+int HighlightAttribute(const platform::Screen& s) {
+  const int attrs = s.attributes();
+  return attrs >= 16 ? 14 : attrs - 1;
+}
+
+void DrawUserLines(Panel& p, const std::vector<std::array<double, 4>>& lines, int attr) {
+  constexpr int kDrawWidth = 528;
+  const SharedBlock& b = p.b;
+  platform::Screen& s = p.m.screen();
+  auto pixel = [](Single v) {
+    return static_cast<int>(std::lround(std::clamp<Single>(v, -32767, 32766)));
+  };
+  s.View(0, 0, kDrawWidth - 1, std::clamp(static_cast<int>(b.SCRH), 1, s.height()) - 1);
+  for (const auto& [x1, y1, x2, y2] : lines)
+    s.Line(pixel(ScreenX(b, static_cast<Single>(x1))), pixel(ScreenY(b, static_cast<Single>(y1))),
+           pixel(ScreenX(b, static_cast<Single>(x2))), pixel(ScreenY(b, static_cast<Single>(y2))),
+           attr);
+  s.ViewOff();
 }
 
 void Panel::ScreenSetup() {

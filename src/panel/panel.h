@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine.h"
 #include "shared/shared_block.h"
@@ -21,6 +22,26 @@ int SectionOfMenu(Single menu);
 inline Single ScreenX(const SharedBlock& b, Single x) { return (x - b.XMIN) * b.SCALEX; }
 inline Single ScreenY(const SharedBlock& b, Single y) {
   return static_cast<Single>(b.SCRH) - (y - b.YMIN) * b.SCALEY;
+}
+
+class Panel;
+
+// The attribute that stands out on the drawing: yellow where there are 16 colours, else
+// the brightest one.
+int HighlightAttribute(const platform::Screen& s);
+
+// Lines between user points (x, y in user units) in attr, on the drawing area only (the
+// left 528 pixels and SCRH rows); the view is the whole screen again afterwards.
+void DrawUserLines(Panel& p, const std::vector<std::array<double, 4>>& lines, int attr);
+
+// Each polyline of `lines` (points with x and y) as DrawUserLines draws it.
+template <class Lines>
+void DrawUserPolylines(Panel& p, const Lines& lines, int attr) {
+  std::vector<std::array<double, 4>> pieces;
+  for (const auto& line : lines)
+    for (std::size_t i = 1; i < line.size(); ++i)
+      pieces.push_back({line[i - 1].x, line[i - 1].y, line[i].x, line[i].y});
+  DrawUserLines(p, pieces, attr);
 }
 
 class Panel {
@@ -114,6 +135,11 @@ class Panel {
   void AskRange();
   // LASTSTART/LASTEND at row 25 for a pause, then row 25 blanked from column 68.
   void ShowRange();
+  // A new STEP typed as digits and "." from the key `first` on, shown at row 2, column 73,
+  // "STEP" at row 2, column 68 blinking while no key comes; Enter ends it, as does a key
+  // of two characters or a seventh character (with a low tone). A text that is not a
+  // positive number leaves STEP and shows it again. Returns the text typed.
+  std::string StepEntry(const std::string& first);
 
  private:
   bool AnswerLoop(bool escape_leaves, bool text_line);

@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/png.h"
 #include "shared/shared_block.h"
 #include "support/bounded_run.h"
+#include "support/drawing_run.h"
 #include "support/headless_run.h"
 
 namespace ds {
@@ -200,6 +202,71 @@ TEST(Stipple, EscapeChangesNothing) {
     for (const char* f : {"M", "X", "Y", "LASTSTART", "LASTEND", "IU", "PEN"})
       EXPECT_EQ(before[f], after[f]) << f;
   }
+}
+
+// SPACE=, ANGLE= and PEN= show the value an empty answer keeps; a typed answer replaces it
+// in the field, a refused spacing shows the last good one again, and after a refused
+// preview the questions show the answers given.
+TEST(Stipple, TheQuestionsShowTheValuesEnterKeeps) {
+  const RunResult r = RunMain(
+      Drawing(6, {Square(1, 1, 4)}),
+      kHatch + "key N\n" + Answer("3") + "snap space\n" + Answer("-1") + "snap refused\n" +
+          "type 1\nsnap typed\nkey Enter\nsnap angle\n" + Answer("0") + Answer("") + "snap pen\n" +
+          Answer("2") + Answer("N") + "snap again\nkey Enter\nsnap angle2\n" + Answer("") +
+          Answer("") + "snap pen2\n" + Answer("") + Answer("") + "snap back\n");
+  ASSERT_TRUE(r.Has("back")) << r.stderr_text;
+  struct Shown {
+    std::string snap;
+    int row;
+    std::string text;  // from column 67
+  };
+  for (const Shown& w : std::vector<Shown>{{"space", 7, "SPACE=.2 "},
+                                           {"refused", 7, "SPACE=.2 "},
+                                           {"typed", 7, "SPACE=1  "},
+                                           {"angle", 8, "ANGLE=45 "},
+                                           {"pen", 10, "PEN=1 "},
+                                           {"again", 7, "SPACE=1 "},
+                                           {"angle2", 8, "ANGLE=0 "},
+                                           {"pen2", 10, "PEN=2 "}})
+    EXPECT_EQ(r.At(w.snap, w.row, 67, static_cast<int>(w.text.size())), w.text) << w.snap;
+  EXPECT_EQ(r.Heard("refused", kAlertTune) - r.Heard("space", kAlertTune), 1);
+  ExpectHatch(r.Block("back"), 7, 2,
+              {{1, 1.5, 5, 1.5}, {1, 2.5, 5, 2.5}, {1, 3.5, 5, 3.5}, {1, 4.5, 5, 4.5}});
+}
+
+// With layers shown STIPPLE draws the other shown layers behind the drawing, and before
+// " OK? " the outline it hatches stands out in the highlight colour.
+TEST(Stipple, TheOtherLayersStandBehindAndThePickedOutlineIsHighlighted) {
+  const json block =
+      Drawing(6, {Square(1, 1, 4)}, {{"LAYERNAME", "CUR"}, {"LAYERDRIVE", ""}, {"LAYERSON", 1}});
+  const RunResult r =
+      RunMain(block,
+              kHatch + "snap pick\nkey N\n" + Answer("3") + Request("1", "0", "", "") +
+                  "snap ok\n" + Answer("N") + "snap again\nkey Esc\nsnap back\n",
+              [](const std::filesystem::path& data) {
+                std::ofstream(data / "LAYER.DIR", std::ios::binary)
+                    << "1,0,\"\",\"WALLS\"\r\n1,1,\"\",\"CUR\"\r\n";
+                std::ofstream(data / "WALLS.DAT", std::ios::binary)
+                    << "8,0.5\r\n8,7\r\nEND,END\r\n 0 10 0 7.5\r\n";
+                std::ofstream(data / "CUR.DAT", std::ios::binary) << "END,END\r\n 0 10 0 7.5\r\n";
+              });
+  ASSERT_TRUE(r.Has("back")) << r.stderr_text;
+  auto colour = [&](const std::string& snap, double x, double y) {
+    const auto f = platform::ReadPng(r.out / (snap + ".png"));
+    if (!f) return -1;
+    return static_cast<int>(f->pixels[static_cast<std::size_t>(test::Py(y)) * 640 +
+                                      static_cast<std::size_t>(test::Px(x))]);
+  };
+  for (const std::string snap : {"pick", "ok", "again"}) {
+    SCOPED_TRACE(snap);
+    EXPECT_GT(colour(snap, 8, 4), 0) << "the other layer";
+    EXPECT_GT(colour(snap, 1, 2), 0) << "the outline";
+  }
+  // The left edge of the square, between two hatch lines.
+  EXPECT_EQ(colour("ok", 1, 2), 14);
+  EXPECT_NE(colour("pick", 1, 2), 14);
+  EXPECT_NE(colour("again", 1, 2), 14);
+  EXPECT_EQ(r.Block("back")["M"], 6);
 }
 
 TEST(Stipple, AHatchedDrawingPlotsToAFileThatHp2xxReads) {

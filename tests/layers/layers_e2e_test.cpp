@@ -140,6 +140,40 @@ TEST_F(LayerRun, AMissingCurrentLayerLeavesAnEmptyList) {
   EXPECT_EQ(Slurp(r.data / "CUR.DAT").substr(0, 5), " 5, 2");
 }
 
+// I/O W with layers shown: the name prompt says that only the current layer is written, the
+// file holds that layer, and the other layers are on the screen again when the menu comes
+// back. The working picture WRITE saved holds the current layer too, so a point deleted
+// after it must not stay on the screen from that picture.
+TEST_F(LayerRun, WritingALayerSaysSoAndKeepsTheOtherLayersOnTheScreen) {
+  const std::string dir = "1,0,\"\",\"WALLS\"\r\n1,1,\"\",\"CUR\"\r\n";
+  const std::string write = "key W\n" + Answer("Y") + "key Enter\nsnap name\n" + Answer("PLAN") +
+                            Answer("") + Answer("N") + Answer("N");
+  Layered(dir, write);
+  const std::vector<std::string> rows = r.Rows("name");
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+    return row.find("LAYER CUR ONLY") != std::string::npos;
+  })) << r.At("name", 1, 1);
+  EXPECT_EQ(Slurp(r.data / "PLAN.DAT").substr(0, 12), " 5, 2\r\n 7, 2");
+  EXPECT_EQ(r.At("s", 1, 68, 11), "MENU4 (I/O)");
+  EXPECT_NE(Midway(kWalls[0], kWalls[1]), 0);
+  EXPECT_NE(Midway(kCur[0], kCur[1]), 0);
+  // EDIT D on (5, 2), seven steps below the cursor.
+  Layered(dir, write + "key F2\nkey Down x7\nkey D\n");
+  EXPECT_EQ(M(), 1);
+  EXPECT_EQ(Midway(kCur[0], kCur[1]), 0);
+  EXPECT_NE(Midway(kWalls[0], kWalls[1]), 0);
+}
+
+// MISC T and back: the redraw on the MISC menu draws the other layers too.
+TEST_F(LayerRun, TheOtherLayersAreBackAfterText) {
+  Layered("1,0,\"\",\"WALLS\"\r\n1,1,\"\",\"CUR\"\r\n",
+          "key F5\nkey T\n" + Answer("Y") + "snap scribe\nkey Esc\n");
+  EXPECT_EQ(r.At("scribe", 1, 68, 7), "   TEXT");
+  EXPECT_EQ(r.At("s", 1, 68, 12), "MENU5 (MISC)");
+  EXPECT_NE(Midway(kWalls[0], kWalls[1]), 0);
+  EXPECT_NE(Midway(kCur[0], kCur[1]), 0);
+}
+
 // MAIN -> LAYER -> MAIN: a first directory of two layers, then a switch between them.
 TEST_F(LayerRun, TheLayerProgramDefinesAndSwitchesLayers) {
   const std::string define = "key L\n" + Answer("N") + Answer("Y");

@@ -114,6 +114,22 @@ TEST_P(RoundTrip, WorkingCopyComesBack) {
   ExpectSamePixels(saved);
 }
 
+// SCRIBE and STIPPLE set their screen up on the working picture when the layers are
+// shown, whether it lies in a file or in video page 1; otherwise on a cleared screen.
+TEST_P(RoundTrip, TheWorkingPictureStandsBehindWhileLayersAreShown) {
+  Init(GetParam().mode, GetParam().picopt);
+  DrawPattern();
+  editor->store.SaveWorkingPicture();
+  const std::vector<std::uint8_t> saved = Pixels();
+  b.LAYERSON = 1;
+  machine->screen().PSet(300, 100, 2);
+  editor->store.ScreenWithLayersBehind();
+  ExpectSamePixels(saved);
+  b.LAYERSON = 0;
+  editor->store.ScreenWithLayersBehind();
+  EXPECT_EQ(Lit(Pixels()), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllModes, RoundTrip,
                          ::testing::Values(ModeCase{2, 0}, ModeCase{8, 0}, ModeCase{9, 0},
                                            ModeCase{10, 0}, ModeCase{8, 1}, ModeCase{9, 1}),
