@@ -70,7 +70,8 @@ void Interpreter::DrawTo(double x, double y) {
 
 // The pattern runs on along the pen-down moves, corners included; its period is the
 // given percentage of P1 to P2's diagonal. An adaptive line type (negative) stretches
-// the period so that each move holds a whole number of patterns.
+// the period so that each move holds a whole number of patterns, shifted by half the
+// first dash so that both ends are drawn.
 void Interpreter::Dashed(double x0, double y0, double x1, double y1) {
   const double len = std::hypot(x1 - x0, y1 - y0);
   if (line_type_ == 0) {
@@ -87,9 +88,10 @@ void Interpreter::Dashed(double x0, double y0, double x1, double y1) {
   }
   if (len == 0) return;
   if (adaptive_) {
+    // Whole patterns, begun and ended with half of the first dash.
     period = len / std::max(1.0, std::round(len / period));
     pat_i_ = 0;
-    pat_off_ = 0;
+    pat_off_ = pattern_[0] * period / 2;
   }
   const double ux = (x1 - x0) / len, uy = (y1 - y0) / len;
   double t = 0;
@@ -185,9 +187,11 @@ void Interpreter::Arc(double cx, double cy, double sweep_deg, double chord_deg, 
   if (r == 0 || sweep_deg == 0) return;
   const double a0 = std::atan2(uy - cy, ux - cx);
   const double sweep = std::clamp(sweep_deg, -360.0, 360.0) / kDegrees;
+  // Chords of the whole angle, the last one what is left.
+  const double step = std::copysign(chord_deg / kDegrees, sweep);
   const int n = std::max(1, static_cast<int>(std::ceil(std::abs(sweep_deg) / chord_deg - 1e-9)));
   for (int k = 1; k <= n; ++k) {
-    const double a = a0 + sweep * k / n;
+    const double a = k == n ? a0 + sweep : a0 + step * k;
     PenTo(PlotX(cx + r * std::cos(a)), PlotY(cy + r * std::sin(a)), down);
   }
 }

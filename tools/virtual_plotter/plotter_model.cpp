@@ -454,7 +454,13 @@ void Interpreter::Execute(const std::string& op, const std::vector<double>& a) {
       wy0_ = std::min(a[1], a[3]), wy1_ = std::max(a[1], a[3]);
     }
   } else if (op == "RO") {
+    // The pen stays where it is on the paper; its coordinates turn.
+    const double px = x_, py = y_;
+    const int old = rotation_;
     rotation_ = ((first(0) % 360 + 360) % 360) / 90 * 90;
+    const int turn = ((old - rotation_) % 360 + 360) % 360;
+    x_ = turn == 90 ? -py : turn == 180 ? -px : turn == 270 ? py : px;
+    y_ = turn == 90 ? px : turn == 180 ? -py : turn == 270 ? -px : py;
   } else if (op == "EA" || op == "ER") {
     if (a.size() >= 2) {
       const double x0 = x_, y0 = y_;
