@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
@@ -59,8 +60,8 @@ std::string LineTypes(int from, int to) {
   std::string s = "IN;IP0,0,10000,10000;SP1;";
   for (int t = from; t <= to; ++t) {
     const int y = t * 1200;
-    s += "LT" + std::to_string(t) + ",3;PU0," + std::to_string(y) + ";PD7000," +
-         std::to_string(y) + ",7000," + std::to_string(y + 900) + ";PU;";
+    s += "LT" + std::to_string(t) + ",3;PU0," + std::to_string(y) + ";PD7000," + std::to_string(y) +
+         ",7000," + std::to_string(y + 900) + ";PU;";
   }
   return s + "LT;";
 }
@@ -89,15 +90,15 @@ struct Theirs {
 Theirs ReadWithHp2xx(const fs::path& plot, const fs::path& dir) {
   Theirs t;
   const fs::path vectors = dir / "hp2xx.hpgl", png = dir / "hp2xx.png", log = dir / "hp2xx.log";
-  EXPECT_EQ(RunBounded("hp2xx -m hpgl -t -f " + Q(vectors) + " " + Q(plot) + " > " + Q(log) +
-                           " 2>&1",
-                       60)
-                .exit_code,
-            0);
+  EXPECT_EQ(
+      RunBounded("hp2xx -m hpgl -t -f " + Q(vectors) + " " + Q(plot) + " > " + Q(log) + " 2>&1", 60)
+          .exit_code,
+      0);
   t.log = Slurp(log);
   EXPECT_EQ(RunBounded("hp2xx -q -m png -t -d 127 -f " + Q(png) + " " + Q(plot), 60).exit_code, 0);
   t.picture = test::DecodeRgbPng(png);
-  const std::regex range(R"(Coordinate range: \(([-0-9.e+]+), ([-0-9.e+]+)\) \.\.\. \(([-0-9.e+]+), ([-0-9.e+]+)\))");
+  const std::regex range(
+      R"(Coordinate range: \(([-0-9.e+]+), ([-0-9.e+]+)\) \.\.\. \(([-0-9.e+]+), ([-0-9.e+]+)\))");
   std::smatch m;
   if (std::regex_search(t.log, m, range)) {
     t.x0 = std::stod(m[1]), t.y0 = std::stod(m[2]), t.x1 = std::stod(m[3]), t.y1 = std::stod(m[4]);
@@ -202,16 +203,20 @@ INSTANTIATE_TEST_SUITE_P(
              "IN;IP0,0,10000,6000;SC0,100,0,100,1;SP1;PA0,0;PD100,0,100,100,0,0;PU;"},
         Case{"ScaleIsotropicAnchored",
              "IN;IP0,0,10000,6000;SC0,100,0,100,1,100,0;SP1;PA0,0;PD100,0,100,100,0,0;PU;"},
-        Case{"ScalePointFactor", "IN;IP500,500,9000,7000;SC0,2,0,3,2;SP1;PA100,100;"
-                                 "PD500,100,500,300,100,100;PU;"},
-        Case{"InputP1Only", "IN;IP0,0,8000,6000;IP2000,1000;SC0,10,0,10;SP1;PA0,0;PD10,10,10,0;PU;"},
+        Case{"ScalePointFactor",
+             "IN;IP500,500,9000,7000;SC0,2,0,3,2;SP1;PA100,100;"
+             "PD500,100,500,300,100,100;PU;"},
+        Case{"InputP1Only",
+             "IN;IP0,0,8000,6000;IP2000,1000;SC0,10,0,10;SP1;PA0,0;PD10,10,10,0;PU;"},
         Case{"NegativeAbsoluteAndRelative",
              "IN;SP1;PU-3000,-2000;PD3000,-2000;PR0,4000,-6000,0;PA-3000,-2000;PU;"},
-        Case{"CirclesAndArcs", "IN;SP2;PA5000,4000;CI2000;CI1000,10;PU8000,4000;PD;"
-                               "AA5000,4000,120;AR-1000,0,-90,3;PU;"},
+        Case{"CirclesAndArcs",
+             "IN;SP2;PA5000,4000;CI2000;CI1000,10;PU8000,4000;PD;"
+             "AA5000,4000,120;AR-1000,0,-90,3;PU;"},
         Case{"ChordTolerance", "IN;CT1;SP1;PA5000,5000;CI3000,100;CT0;CI1500,20;"},
-        Case{"ScaledCircle", "IN;IP0,0,8000,8000;SC-10,10,-10,10;SP1;PA0,0;CI5;PA3,0;PD;"
-                             "AA0,0,90;PU;"},
+        Case{"ScaledCircle",
+             "IN;IP0,0,8000,8000;SC-10,10,-10,10;SP1;PA0,0;CI5;PA3,0;PD;"
+             "AA0,0,90;PU;"},
         Case{"LineTypes", LineTypes(2, 6)},
         Case{"AdaptiveLineType", "IN;IP0,0,10000,10000;SP1;LT-2,10;PA0,0;PD10000,0,10000,3000;PU;",
              false},
@@ -223,8 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EncodedEightBitScaled",
              "IN;IP0,0,10000,10000;SC0,100,0,100;SP1;PU10,10;PE:" + Encoded(2, false) +
                  Pairs({20, 0, 0, 30, -20, 0}, false) + "=" + Pairs({10, 10}, false) + ";PU;"},
-        Case{"Window", "IN;IP0,0,10000,10000;IW2000,2000,6000,6000;SP1;PA0,0;"
-                       "PD10000,10000,10000,0,0,10000;PU;IW;PA0,7000;PD9000,7000;PU;"},
+        Case{"Window",
+             "IN;IP0,0,10000,10000;IW2000,2000,6000,6000;SP1;PA0,0;"
+             "PD10000,10000,10000,0,0,10000;PU;IW;PA0,7000;PD9000,7000;PU;"},
         Case{"Rotated90", "IN;RO90;IP0,0,10000,10000;SP1;PA0,0;PD3000,1500,3000,0;PU;"},
         Case{"Rotated180", "IN;RO180;SP1;PA0,0;PD3000,1500,3000,0;PU;"},
         Case{"Rotated270", "IN;RO270;SP1;PA0,0;PD3000,1500,3000,0;PU;"},
@@ -232,10 +238,49 @@ INSTANTIATE_TEST_SUITE_P(
              "IN;IP0,0,10000,10000;SC0,10,0,10;SP1;PA1,1;PD2,2;PU;LT2;DF;PA3000,3000;PD6000,3000;"
              "PU;"},
         Case{"LabelsWithSizeAndDirection",
-             "IN;IP0,0,10160,7620;SP1;PA1000,1000;SI0.5,0.8;LBHILL\x03;DI0,1;PA5000,1000;LBTEE\x03;SR1,2;DI1,1;"
+             "IN;IP0,0,10160,7620;SP1;PA1000,1000;SI0.5,0.8;LBHILL\x03;DI0,1;PA5000,1000;LBTEE\x03;"
+             "SR1,2;DI1,1;"
              "PA1000,5000;LBLIFT\x03;PU;",
              false, false, 60}),
     [](const auto& p) { return std::string(p.param.name); });
+
+class OneInterpreter : public test::ConvertDir {};
+
+// The virtual plotter and dsconvert read a stream with one interpreter: what the plotter
+// reports it drew is what the preview counts, labels, dashes, arcs and encoded lines too.
+TEST_F(OneInterpreter, TheVirtualPlotterDrawsWhatThePreviewCounts) {
+  const std::string plot =
+      "\x1b.I81;;17:\x1b.N;19:IN;IP0,0,10160,7620;SC0,100,0,75;SP1;"
+      "PA10,10;SI0.3,0.5;LBDRAFT\x03;LT3,2;PD90,10,90,60;PU;LT;PA50,40;CI10;"
+      "PE7<=" +
+      Pairs({20, 20}, true) + Pairs({10, 0, 0, 10}, true) + ";PU;SP0;";
+  Put(dir / "MIX.PLT", plot);
+  const std::string bin = DS_BIN_DIR;
+  ASSERT_EQ(RunBounded(bin + "/virtual_plotter --input " + Q(dir / "MIX.PLT") + " --report " +
+                           Q(dir / "r.json"),
+                       60)
+                .exit_code,
+            0);
+  const nlohmann::json report = nlohmann::json::parse(Slurp(dir / "r.json"), nullptr, false);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_TRUE(report["unknown"].empty()) << report["unknown"];
+  double drawn = 0;
+  for (const auto& s : report["strokes"])
+    drawn += std::hypot(s[3].get<double>() - s[1].get<double>(),
+                        s[4].get<double>() - s[2].get<double>());
+  ASSERT_EQ(RunBounded(bin + "/dsconvert " + Q(dir / "MIX.PLT") + " " + Q(dir / "MIX.PNG") + " > " +
+                           Q(dir / "stats.txt"),
+                       60)
+                .exit_code,
+            0);
+  const std::string stats = Slurp(dir / "stats.txt");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(stats, m, std::regex(R"(pen-down length: (\d+) units)"))) << stats;
+  EXPECT_NEAR(std::stod(m[1]), drawn, 0.5);
+  EXPECT_GT(drawn, 10000);
+  EXPECT_NE(stats.find("labels: 1\n"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("device-control sequences skipped: 2\n"), std::string::npos) << stats;
+}
 
 }  // namespace
 }  // namespace ds
