@@ -224,7 +224,7 @@ void Interpreter::ParseEncoded(char ch) {
     return;
   }
   if (ch == ':' || ch == '>') {
-    pe_flag_ = ch;
+    pe_flag_ = c;
     return;
   }
   if (ch == '<') {
@@ -500,7 +500,7 @@ void Interpreter::ExecuteLabelling(const std::string& op, const std::vector<doub
     const int n = a.empty() ? 1 : Int(a[0]);
     origin_ = (n >= 1 && n <= 9) || (n >= 11 && n <= 19) ? n : 1;
   } else {
-    CharacterPlot(a.size() >= 1 ? a[0] : 0, a.size() >= 2 ? a[1] : 0, a.empty());
+    CharacterPlot(!a.empty() ? a[0] : 0, a.size() >= 2 ? a[1] : 0, a.empty());
   }
 }
 
