@@ -296,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "1 entities of other kinds skipped: TEXT 1", 0, true},
         BadCase{"unknown hpgl, strict", "U.PLT", "PU0,0;PD5,5;ZZ;QQ1;", "OUT.PNG",
                 "2 unknown instructions", 0, true},
-        BadCase{"only unknown hpgl", "U.PLT", "PQ0,0;ZZ;", "OUT.SVG",
+        BadCase{"only unknown hpgl", "U.PLT", "PQ0,0;ZZ;", "OUT.SVG", "moves no pen"},
+        BadCase{"only unknown hpgl named", "U.PLT", "IN;PQ0,0;ZZ;", "OUT.SVG",
                 "U.PLT: the stream moves no pen: 2 instructions unknown to a HPGL plotter "
                 "skipped: PQ ZZ"},
         BadCase{"empty dat", "E.DAT", "", "OUT.SVG", "empty"},

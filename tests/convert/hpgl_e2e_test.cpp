@@ -206,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ScalePointFactor",
              "IN;IP500,500,9000,7000;SC0,2,0,3,2;SP1;PA100,100;"
              "PD500,100,500,300,100,100;PU;"},
+        Case{"InputRelative",
+             "IN;IP0,0,10160,7620;IR10,10,60,50;SC0,10,0,10;SP1;PA0,0;"
+             "PD10,10,10,0;PU;"},
+        Case{"EdgeRectangles", "IN;SP1;PA1000,1000;EA4000,3000;PR500,500;ER-2000,1000;PU;"},
         Case{"InputP1Only",
              "IN;IP0,0,8000,6000;IP2000,1000;SC0,10,0,10;SP1;PA0,0;PD10,10,10,0;PU;"},
         Case{"NegativeAbsoluteAndRelative",

@@ -151,11 +151,12 @@ TEST(LineTypes, DotsAndDashesCountOnlyWhatThePenDraws) {
 TEST(Skipped, DeviceControlSymbolsCommentsAndFillsAreToldApartFromUnknowns) {
   const std::string stream =
       "\x1b.I81;;17:\x1b.N;19:\x1b.@4096;0:\x1b.B\x1b.(IN;CO\"a comment; PD\";SP1;"
-      "SM*;PA100,100;PD200,200;SM;RA300,300;FP;ZZ;PU;";
+      "SM*;PA100,100;PD200,200;SM;RA300,300;FP;BLPD9,9;\x03ZZ;PU;";
   const vplot::Interpreter in = Read(stream);
   EXPECT_EQ(in.unknown(), std::vector<std::string>{"ZZ"});
-  const std::map<std::string, int> want = {{"ESC.(", 1}, {"ESC.@", 1}, {"ESC.B", 1}, {"ESC.I", 1},
-                                           {"ESC.N", 1}, {"FP", 1},    {"RA", 1},    {"SM", 2}};
+  const std::map<std::string, int> want = {{"ESC.(", 1}, {"ESC.@", 1}, {"ESC.B", 1},
+                                           {"ESC.I", 1}, {"ESC.N", 1}, {"BL", 1},
+                                           {"FP", 1},    {"RA", 1},    {"SM", 2}};
   EXPECT_EQ(in.skipped(), want);
   ASSERT_EQ(in.strokes().size(), 1u);
   EXPECT_EQ(in.strokes()[0].x2, 200);
@@ -166,7 +167,7 @@ TEST(Skipped, DeviceControlSymbolsCommentsAndFillsAreToldApartFromUnknowns) {
   ASSERT_EQ(warnings.size(), 3u);
   EXPECT_EQ(warnings[0], "1 unknown instructions skipped: ZZ");
   EXPECT_EQ(warnings[1], "2 symbol-mode (SM) marks not drawn");
-  EXPECT_EQ(warnings[2], "2 instructions not drawn (fills, curves): FP 1 RA 1");
+  EXPECT_EQ(warnings[2], "3 instructions not drawn (fills, curves): BL 1 FP 1 RA 1");
   EXPECT_NE(StatsText(p.stats).find("device-control sequences skipped: 5\n"), std::string::npos);
 }
 

@@ -82,7 +82,7 @@ void Interpreter::Dashed(double x0, double y0, double x1, double y1) {
   }
   double period = lt_length_pct_ / 100 * std::hypot(p2x_ - p1x_, p2y_ - p1y_);
   // A pattern finer than a plotter can draw (or a move beyond any paper) is drawn solid.
-  if (!(period > 0) || pattern_.empty() || !std::isfinite(len) || len / period > 1e5) {
+  if (!(period > 0) || pattern_.empty() || !std::isfinite(len) || len / period > 1e4) {
     Piece(x0, y0, x1, y1, true);
     return;
   }
