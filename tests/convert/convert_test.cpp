@@ -297,6 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown hpgl, strict", "U.PLT", "PU0,0;PD5,5;ZZ;QQ1;", "OUT.PNG",
                 "2 unknown instructions", 0, true},
         BadCase{"only unknown hpgl", "U.PLT", "PQ0,0;ZZ;", "OUT.SVG", "moves no pen"},
+        BadCase{"only unknown hpgl named", "U.PLT", "IN;PQ0,0;ZZ;", "OUT.SVG",
+                "U.PLT: the stream moves no pen: 2 instructions unknown to a HPGL plotter "
+                "skipped: PQ ZZ"},
         BadCase{"empty dat", "E.DAT", "", "OUT.SVG", "empty"},
         BadCase{"empty dxf", "E.DXF", "\n", "OUT.DAT", "empty"},
         BadCase{"empty plot", "E.PLT", "\r\n^\r\n", "OUT.PDF", "empty"},

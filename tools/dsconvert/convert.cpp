@@ -143,16 +143,14 @@ ConvertReport Convert(const ConvertOptions& o) {
       po.frame_x = prof.frame_in->x * po.units_per_in;
       po.frame_y = prof.frame_in->y * po.units_per_in;
     }
-    const Preview p = PreviewStream(stream, po);
-    if (p.stats.unknown > 0) {
-      std::string kinds;
-      for (const std::string& u : p.unknown) {
-        if (kinds.find(" " + u + " ") != std::string::npos || kinds.size() > 60) continue;
-        kinds += " " + u + " ";
-      }
-      Warn(report, o.strict,
-           std::to_string(p.stats.unknown) + " unknown instructions skipped:" + kinds);
+    po.travel = o.travel;
+    Preview p;
+    try {
+      p = PreviewStream(stream, po);
+    } catch (const ConvertError& e) {
+      throw ConvertError(o.in.string() + ": " + e.what());
     }
+    for (const std::string& w : PlotWarnings(p)) Warn(report, o.strict, w);
     report.stats = StatsText(p.stats);
     bytes = Picture(p.figure, *to, o);
   } else {

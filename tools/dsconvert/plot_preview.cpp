@@ -17,6 +17,38 @@ std::string Fixed(double v, int decimals) {
   return buf;
 }
 
+// Each kind once, in the order first seen: " ZZ QQ".
+std::string KindsText(const std::vector<std::string>& kinds) {
+  std::string t;
+  for (const std::string& k : kinds) {
+    if ((t + " ").find(" " + k + " ") != std::string::npos) continue;
+    if (t.size() > 60) return t + " ...";
+    t += " " + k;
+  }
+  return t;
+}
+
+// The page: the given extents from 0,0; else the frame when the plot lies within it, as
+// MAIN's plots do; else the plot's own extents, wherever they lie, widened where the plot
+// is a line along an axis (or a point).
+Rect PageOf(const Rect& shown, const PreviewOptions& o) {
+  if (o.extent_x > 0 || o.extent_y > 0) {
+    const double ex = o.extent_x > 0 ? o.extent_x : std::max(o.frame_x, shown.x1);
+    const double ey = o.extent_y > 0 ? o.extent_y : std::max(o.frame_y, shown.y1);
+    return {0, 0, ex > 0 ? ex : 1, ey > 0 ? ey : 1};
+  }
+  const bool any = shown.x0 <= shown.x1;
+  const bool framed = o.frame_x > 0 && o.frame_y > 0;
+  if (!any) return {0, 0, framed ? o.frame_x : 1, framed ? o.frame_y : 1};
+  if (framed && shown.x0 >= 0 && shown.y0 >= 0 && shown.x1 <= o.frame_x && shown.y1 <= o.frame_y)
+    return {0, 0, o.frame_x, o.frame_y};
+  Rect page = shown;
+  const double side = std::max({page.width(), page.height(), 1.0});
+  if (page.width() <= 0) page.x0 -= side / 2, page.x1 += side / 2;
+  if (page.height() <= 0) page.y0 -= side / 2, page.y1 += side / 2;
+  return page;
+}
+
 }  // namespace
 
 vplot::Language GuessLanguage(const std::string& bytes) {
@@ -34,7 +66,17 @@ Preview PreviewStream(const std::string& bytes, const PreviewOptions& o) {
     throw ConvertError("the plot stream is empty");
   if (!(o.units_per_in > 0)) throw ConvertError("the plotter resolution must be above 0");
   if (!(o.down_cm_s > 0) || !(o.up_cm_s > 0)) throw ConvertError("pen speeds must be above 0");
-  vplot::Interpreter interp(o.lang);
+  vplot::Setup setup;
+  setup.units_per_in = o.units_per_in;
+  if (o.frame_x > 0 && o.frame_y > 0) {
+    setup.p2_x = o.frame_x;
+    setup.p2_y = o.frame_y;
+  } else {
+    // BENDER's frame, 10 x 7.5 inches, at this resolution.
+    setup.p2_x = 10 * o.units_per_in;
+    setup.p2_y = 7.5 * o.units_per_in;
+  }
+  vplot::Interpreter interp(o.lang, setup);
   interp.Feed(bytes);
   interp.Finish();
 
@@ -45,15 +87,30 @@ Preview PreviewStream(const std::string& bytes, const PreviewOptions& o) {
   s.up_cm_s = o.up_cm_s;
   s.pen_changes = interp.pen_changes();
   s.unknown = static_cast<int>(interp.unknown().size());
+  s.labels = interp.labels();
   p.unknown = interp.unknown();
+  for (const auto& [kind, n] : interp.skipped()) {
+    if (kind.starts_with("ESC")) {
+      s.device_control += n;
+    }
+    p.skipped[kind] += n;
+  }
 
-  double max_x = 0, max_y = 0;
+  Rect shown{1e300, 1e300, -1e300, -1e300};
+  auto take = [&](double x, double y) {
+    shown.x0 = std::min(shown.x0, x);
+    shown.y0 = std::min(shown.y0, y);
+    shown.x1 = std::max(shown.x1, x);
+    shown.y1 = std::max(shown.y1, y);
+  };
   bool was_down = false;
   Polyline* open = nullptr;  // the run being drawn, continued while moves join up
   for (const vplot::Move& mv : interp.moves()) {
     const double len = std::hypot(mv.x2 - mv.x1, mv.y2 - mv.y1);
-    max_x = std::max({max_x, mv.x1, mv.x2});
-    max_y = std::max({max_y, mv.y1, mv.y2});
+    if (mv.down || o.travel) {
+      take(mv.x1, mv.y1);
+      take(mv.x2, mv.y2);
+    }
     if (mv.down) {
       ++s.segments;
       s.down_units += len;
@@ -76,15 +133,38 @@ Preview PreviewStream(const std::string& bytes, const PreviewOptions& o) {
   }
   if (s.segments == 0 && s.up_units == 0 && s.unknown > 0)
     throw ConvertError("the stream moves no pen: " + std::to_string(s.unknown) +
-                       " instructions are unknown to a " +
-                       (o.lang == vplot::Language::kHpgl ? "HPGL" : "DMPL") + " plotter");
+                       " instructions unknown to a " +
+                       (o.lang == vplot::Language::kHpgl ? "HPGL" : "DMPL") +
+                       " plotter skipped:" + KindsText(p.unknown));
   const double to_cm = kCmPerIn / o.units_per_in;
   s.seconds = s.down_units * to_cm / o.down_cm_s + s.up_units * to_cm / o.up_cm_s;
-  const double ex = o.extent_x > 0 ? o.extent_x : std::max(o.frame_x, max_x);
-  const double ey = o.extent_y > 0 ? o.extent_y : std::max(o.frame_y, max_y);
-  p.figure.page = {0, 0, ex > 0 ? ex : 1, ey > 0 ? ey : 1};
-  p.figure.paper_in = Point{p.figure.page.x1 / o.units_per_in, p.figure.page.y1 / o.units_per_in};
+  p.figure.page = PageOf(shown, o);
+  p.figure.paper_in =
+      Point{p.figure.page.width() / o.units_per_in, p.figure.page.height() / o.units_per_in};
   return p;
+}
+
+std::vector<std::string> PlotWarnings(const Preview& p) {
+  std::vector<std::string> out;
+  if (!p.unknown.empty())
+    out.push_back(std::to_string(p.unknown.size()) +
+                  " unknown instructions skipped:" + KindsText(p.unknown));
+  int not_drawn = 0;
+  std::string kinds;
+  for (const auto& [kind, n] : p.skipped) {
+    if (kind.starts_with("ESC")) continue;
+    if (kind == "SM") {
+      out.push_back(std::to_string(n) + " symbol-mode (SM) marks not drawn");
+    } else if (kind == "LT") {
+      out.push_back(std::to_string(n) + " line types of other plotters drawn solid");
+    } else {
+      not_drawn += n;
+      kinds += " " + kind + " " + std::to_string(n);
+    }
+  }
+  if (not_drawn > 0)
+    out.push_back(std::to_string(not_drawn) + " instructions not drawn (fills, curves):" + kinds);
+  return out;
 }
 
 std::string StatsText(const PlotStats& s) {
@@ -103,6 +183,9 @@ std::string StatsText(const PlotStats& s) {
   if (total >= 60)
     t += " (" + std::to_string(total / 60) + " min " + std::to_string(total % 60) + " s)";
   t += " at " + Fixed(s.down_cm_s, 1) + " cm/s pen down, " + Fixed(s.up_cm_s, 1) + " cm/s pen up\n";
+  if (s.labels > 0) t += "labels: " + std::to_string(s.labels) + "\n";
+  if (s.device_control > 0)
+    t += "device-control sequences skipped: " + std::to_string(s.device_control) + "\n";
   if (s.unknown > 0) t += "unknown instructions: " + std::to_string(s.unknown) + "\n";
   return t;
 }

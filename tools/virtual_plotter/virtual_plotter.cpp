@@ -60,25 +60,20 @@ class Plotter {
  public:
   Plotter(const Options& o, vplot::Interpreter& interp) : o_(o), interp_(interp) {}
 
-  // One byte off the line. Device control (ESC . B) is answered at once and takes no room.
+  // One byte off the line. Device control (ESC . and a letter, with its parameters) is
+  // taken at once and takes no room; ESC . B is answered.
   void Receive(char c, int master) {
     ++counts.received;
     if (paused_) counts.most_after_xoff = std::max(counts.most_after_xoff, ++after_xoff_);
-    if (esc_ == 1) {
-      esc_ = c == '.' ? 2 : 0;
-      if (esc_ == 2) return;
-    } else if (esc_ == 2) {
-      esc_ = 0;
-      if (c == 'B' || c == 'b') {
-        ++counts.queries;
-        Reply(master, std::to_string(Free()) + "\r");
+    switch (esc_.Feed(c)) {
+      case vplot::DeviceControl::Step::kLetter:
+        if (esc_.letter() == 'B') {
+          ++counts.queries;
+          Reply(master, std::to_string(Free()) + "\r");
+        }
         return;
-      }
-      return;  // other device-control letters: ignored
-    }
-    if (c == '\x1b') {
-      esc_ = 1;
-      return;
+      case vplot::DeviceControl::Step::kTaken: return;
+      case vplot::DeviceControl::Step::kNotMine: break;
     }
     if (static_cast<int>(held_.size()) >= o_.buffer) {
       ++counts.lost;
@@ -137,7 +132,7 @@ class Plotter {
   vplot::Interpreter& interp_;
   std::string held_;
   double budget_ = 0;
-  int esc_ = 0;
+  vplot::DeviceControl esc_;
   bool paused_ = false;
   long long after_xoff_ = 0;
 };
