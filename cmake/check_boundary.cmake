@@ -1,28 +1,54 @@
 # Program code reaches the host only through the platform layer: no SDL, POSIX or
-# terminal header and no direct process or file call outside src/platform.
+# terminal header, no direct process or file call, and no clock, random number or thread
+# of its own outside src/platform, so a headless run is the same bytes every time.
+#
+# tools/bender is a program too (it runs inside the same process as MAIN), so the clock,
+# random number and thread rules hold for it. It is exempt from the file and environment
+# rules alone: its input is the host's own configuration file, found through HOME and
+# XDG_CONFIG_HOME and read before any machine exists, never a file of the PC's drives.
 set(forbidden_includes "SDL" "termios" "unistd" "fcntl" "sys/" "dirent" "spawn" "pty" "poll.h" "signal.h" "cstdio" "stdio.h" "fstream")
 set(forbidden_calls "getenv" "fopen" "std::exit" "system(" "popen")
+set(forbidden_clock_includes "chrono" "ctime" "time.h" "random" "thread" "future" "mutex" "condition_variable" "semaphore" "stop_token" "pthread")
+set(forbidden_clock_calls "std::chrono" "std::this_thread" "std::thread" "std::jthread" "std::async" "random_device" "mt19937" "default_random_engine")
+# Calls whose names are common words: matched only as a whole name followed by "(".
+set(forbidden_clock_names "rand" "srand" "time" "clock" "sleep" "usleep" "nanosleep" "gettimeofday" "clock_gettime")
+
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
+file(GLOB_RECURSE bender_sources ${SOURCE_DIR}/tools/bender/*.cpp ${SOURCE_DIR}/tools/bender/*.h)
 set(failures "")
-foreach(f ${sources})
+foreach(f ${sources} ${bender_sources})
   if(f MATCHES "/src/platform/")
     continue()
   endif()
+  set(includes ${forbidden_clock_includes})
+  set(calls ${forbidden_clock_calls})
+  if(NOT f MATCHES "/tools/bender/")
+    list(APPEND includes ${forbidden_includes})
+    list(APPEND calls ${forbidden_calls})
+  endif()
   file(STRINGS ${f} lines)
   foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*//")
+      continue()
+    endif()
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)")
       set(inc ${CMAKE_MATCH_1})
-      foreach(bad ${forbidden_includes})
+      foreach(bad ${includes})
         string(FIND "${inc}" "${bad}" pos)
         if(pos EQUAL 0)
           string(APPEND failures "${f}: #include ${inc}\n")
         endif()
       endforeach()
     endif()
-    foreach(call ${forbidden_calls})
+    foreach(call ${calls})
       string(FIND "${line}" "${call}" pos)
-      if(NOT pos EQUAL -1 AND NOT line MATCHES "^[ \t]*//")
+      if(NOT pos EQUAL -1)
         string(APPEND failures "${f}: ${call}\n")
+      endif()
+    endforeach()
+    foreach(name ${forbidden_clock_names})
+      if(line MATCHES "(^|[^A-Za-z0-9_.>])(std::|::)?${name}[ \t]*\\(")
+        string(APPEND failures "${f}: ${name}()\n")
       endif()
     endforeach()
   endforeach()

@@ -1,22 +1,83 @@
-# The shared libraries point away from the editor: nothing in src/panel, src/output,
-# TRACER, the stroke fonts, SCRIBE and ARROWS, or the figure programs may include a header
-# of src/editor or src/commands, so those programs link them without MAIN.
-file(GLOB_RECURSE sources ${SOURCE_DIR}/src/panel/*.cpp ${SOURCE_DIR}/src/panel/*.h
-     ${SOURCE_DIR}/src/output/*.cpp ${SOURCE_DIR}/src/output/*.h
-     ${SOURCE_DIR}/src/tracer/*.cpp ${SOURCE_DIR}/src/tracer/*.h
-     ${SOURCE_DIR}/src/fonts/*.cpp ${SOURCE_DIR}/src/fonts/*.h
-     ${SOURCE_DIR}/src/annotate/*.cpp ${SOURCE_DIR}/src/annotate/*.h
-     ${SOURCE_DIR}/src/figures/*.cpp ${SOURCE_DIR}/src/figures/*.h)
+# Data flows down: each folder under src/ and tools/ may include only the folders of its
+# row (its own always). A folder without a row fails, so a new library states its place.
+# A header named without a folder must sit in the including folder or an allowed one.
+#
+# The editor and its commands are still one library: once the commands no longer reach back
+# into the editor's headers in both directions, `commands` leaves the editor's row and the
+# check then keeps src/editor from including src/commands.
+set(layer_platform "")
+set(layer_shared platform)
+set(layer_panel platform shared)
+set(layer_output platform shared panel)
+set(layer_fonts "")
+set(layer_help platform shared panel)
+set(layer_faire platform shared)
+set(layer_layer platform shared panel output)
+set(layer_tracer platform shared panel output)
+set(layer_figures platform shared panel output)
+set(layer_annotate platform shared panel output fonts)
+set(layer_commands platform shared panel output editor)
+set(layer_editor platform shared panel output commands)
+# The tools: the device models and the pseudo-terminal know nothing of the programs.
+set(layer_virtual_line "")
+set(layer_virtual_tablet virtual_line)
+set(layer_virtual_plotter platform fonts virtual_line)
+set(layer_platform_demo platform)
+set(layer_bender platform shared)
+set(layer_blocktool shared bender)
+set(layer_dsconvert platform shared panel output bender virtual_plotter)
+
 set(failures "")
-foreach(f ${sources})
-  file(STRINGS ${f} lines)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]((editor|commands)/[^>\"]+)")
-      string(APPEND failures "${f}: #include ${CMAKE_MATCH_1}\n")
+foreach(root src tools)
+  file(GLOB folders LIST_DIRECTORIES true ${SOURCE_DIR}/${root}/*)
+  foreach(dir ${folders})
+    if(NOT IS_DIRECTORY ${dir})
+      continue()
     endif()
+    get_filename_component(name ${dir} NAME)
+    if(NOT DEFINED layer_${name})
+      string(APPEND failures "${root}/${name}: no row in the table of allowed includes\n")
+      continue()
+    endif()
+    set(allowed ${name} ${layer_${name}})
+    set(search_dirs "")
+    foreach(a ${allowed})
+      list(APPEND search_dirs ${SOURCE_DIR}/src/${a} ${SOURCE_DIR}/tools/${a})
+    endforeach()
+    file(GLOB_RECURSE sources ${dir}/*.cpp ${dir}/*.h)
+    foreach(f ${sources})
+      get_filename_component(here ${f} DIRECTORY)
+      file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      foreach(line IN LISTS lines)
+        if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+          continue()
+        endif()
+        set(inc ${CMAKE_MATCH_1})
+        if(inc MATCHES "^\\.\\./")
+          string(APPEND failures "${f}: #include ${inc} (a path out of the folder)\n")
+        elseif(inc MATCHES "^([a-z_]+)/")
+          list(FIND allowed ${CMAKE_MATCH_1} at)
+          # Generated headers and subfolders of the library itself (platform/sdl/...) count
+          # as its own.
+          if(at EQUAL -1 AND NOT EXISTS ${here}/${inc})
+            string(APPEND failures "${f}: #include ${inc} (${name} may not include ${CMAKE_MATCH_1})\n")
+          endif()
+        else()
+          set(found FALSE)
+          foreach(d ${here} ${search_dirs})
+            if(EXISTS ${d}/${inc})
+              set(found TRUE)
+            endif()
+          endforeach()
+          if(NOT found)
+            string(APPEND failures "${f}: #include ${inc} (not in ${name} nor a folder it may use)\n")
+          endif()
+        endif()
+      endforeach()
+    endforeach()
   endforeach()
 endforeach()
 if(failures)
-  message(FATAL_ERROR "a shared library reaches into the editor:\n${failures}")
+  message(FATAL_ERROR "an include goes against the layers:\n${failures}")
 endif()
 message(STATUS "library direction kept")
