@@ -5,6 +5,7 @@
 
 #include "output/data_store.h"
 #include "panel/frame_grid.h"
+#include "platform/keyboard.h"
 #include "platform/programs.h"
 #include "platform/runtime.h"
 
@@ -227,16 +228,11 @@ Session::Placed Session::Place(const std::function<std::vector<Polyline>(Point)>
       redraw = true;
       continue;
     }
-    if (key.size() == 2 && key[0] == '\0') {
-      const int k = static_cast<unsigned char>(key[1]);
-      const int dx = (k == 77 || k == 73 || k == 81) - (k == 75 || k == 71 || k == 79);
-      const int dy = (k == 72 || k == 71 || k == 73) - (k == 80 || k == 79 || k == 81);
+    if (const platform::KeypadStep d = platform::KeypadDirection(key); d.dx != 0 || d.dy != 0) {
       const Single step = b.STEP > 0 ? b.STEP : (b.XMAX - b.XMIN) / 100;
-      if (dx != 0 || dy != 0) {
-        at.x += dx * step;
-        at.y += dy * step;
-        redraw = true;
-      }
+      at.x += d.dx * step;
+      at.y += d.dy * step;
+      redraw = true;
     }
   }
 }

@@ -12,14 +12,6 @@
 
 namespace ds {
 
-// Positions of the plotter profile texts in PLOTTXT (1-based).
-namespace plottxt {
-inline constexpr int kPlotLang = 5, kPlotRes = 6, kPenUp = 7, kPenDown = 8, kPenSel = 9,
-                     kLType = 10, kLtLen = 11, kPartEnd = 12, kStartDraw = 13, kTerm = 14,
-                     kEndA = 15, kPlotInit = 16, kEndB = 17, kPlotModel = 21, kDashSet = 22,
-                     kPlotPort = 23, kCoordSep = 24, kCmdPrefix = 44;
-}  // namespace plottxt
-
 // The first four plotter command texts as the drawing routines read them: the pen-up and
 // pen-down texts, "0" and "1".
 void PrepareScreenCommands(SharedBlock& b);

@@ -32,6 +32,25 @@ class HandlerScope {
 
 }  // namespace
 
+KeypadStep KeypadDirection(Scan s) {
+  switch (s) {
+    case Scan::kHome: return {-1, 1};
+    case Scan::kUp: return {0, 1};
+    case Scan::kPgUp: return {1, 1};
+    case Scan::kLeft: return {-1, 0};
+    case Scan::kRight: return {1, 0};
+    case Scan::kEnd: return {-1, -1};
+    case Scan::kDown: return {0, -1};
+    case Scan::kPgDn: return {1, -1};
+    default: return {};
+  }
+}
+
+KeypadStep KeypadDirection(std::string_view key) {
+  if (key.size() != 2 || key[0] != '\0') return {};
+  return KeypadDirection(static_cast<Scan>(static_cast<unsigned char>(key[1])));
+}
+
 std::string Key::Text() const {
   if (ascii != 0) return std::string(1, static_cast<char>(ascii));
   return std::string{'\0', static_cast<char>(scan)};

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace ds::platform {
 
@@ -19,6 +20,17 @@ enum class Scan : std::uint8_t {
   kPgDn = 81, kIns = 82, kDel = 83,
 };
 // clang-format on
+
+// A step of the numeric keypad's arrows: dx to the right, dy upwards, each -1, 0 or 1.
+struct KeypadStep {
+  int dx = 0;
+  int dy = 0;
+  bool operator==(const KeypadStep&) const = default;
+};
+// The eight arrow and corner keys of the keypad (Home is up and left); no step for others.
+KeypadStep KeypadDirection(Scan s);
+// The same for an INKEY$ text: only an extended key (code 0 and a scan code) steps.
+KeypadStep KeypadDirection(std::string_view key);
 
 // One key as the buffer holds it: an ASCII character, or 0 and a scan code.
 struct Key {

@@ -16,6 +16,20 @@ using Integer = std::int16_t;
 inline constexpr Single kBrk = 999990.0f;
 inline constexpr int kPlotTexts = 48;
 
+// Positions of the plotter profile texts in PLOTTXT (1-based), named as BENDER writes them.
+namespace plottxt {
+inline constexpr int kPlotLang = 5, kPlotRes = 6, kPenUp = 7, kPenDown = 8, kPenSel = 9,
+                     kLType = 10, kLtLen = 11, kPartEnd = 12, kStartDraw = 13, kTerm = 14,
+                     kEndA = 15, kPlotInit = 16, kEndB = 17, kPlotModel = 21, kDashSet = 22,
+                     kPlotPort = 23, kCoordSep = 24, kCmdPrefix = 44;
+// The largest frame width and height the plotter takes, decimal inches.
+inline constexpr int kFrameMaxW = 18, kFrameMaxH = 19;
+// "A" turns TRACER's keypad directions by a quarter turn (a plotter with its axes swapped).
+inline constexpr int kPlotAxes = 25;
+// The tablet: its serial device, request text, record format, start-up text and scale.
+inline constexpr int kDigDev = 33, kDigReq = 36, kDigFmt = 46, kDigInit = 47, kDigScale = 48;
+}  // namespace plottxt
+
 struct SharedBlock {
   Single XMIN = 0, XMAX = 0, YMIN = 0, YMAX = 0;
   Single PPIXX = 0, PUNITX = 0, PPIXY = 0, PUNITY = 0;

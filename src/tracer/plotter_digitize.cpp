@@ -110,7 +110,7 @@ void Tracer::CornerCheck() {
   }
 }
 
-void Tracer::PlotterDigitize(int phase) {
+void Tracer::PenScreen(int phase) {
   platform::Screen& s = m.screen();
   place = Place::kPlotterKeys;
   pen.PLOTPHASE = static_cast<Single>(phase);
@@ -194,226 +194,239 @@ void Tracer::PlotterDigitize(int phase) {
                       " YMIN = " + rt::PrintNumber(b.YMIN) + " YMAX = " + rt::PrintNumber(b.YMAX));
     s.Color(12);
   }
+}
 
-  auto user_x = [&] { return (pen.PENX - frame.LLPX) / b.PUNITX + b.XMIN; };
-  auto user_y = [&] { return (pen.PENY - frame.LLPY) / b.PUNITY + b.YMIN; };
-  auto show_position = [&] {
-    const Single x = phase == 0 ? user_x() : pen.PENX / b.PLOTUPI;
-    const Single y = phase == 0 ? user_y() : pen.PENY / b.PLOTUPI;
-    s.Color(14);
-    panel.PrintAt(8, 17, rt::FormatUsing("#######.####", x));
-    s.Color(15);
-    s.Print(" " + pen.xunit);
-    s.Color(14);
-    panel.PrintAt(11, 17, rt::FormatUsing("#######.####", y));
-    s.Color(15);
-    s.Print(" " + pen.yunit);
-  };
-  auto show_step = [&] {
-    s.Color(14);
-    panel.PrintAt(3, 17, rt::FormatUsing("##.###", b.DIGDIV * 0.005f));
-    s.Color(15);
-    s.Print(" inches");
-    b.DIGDIV0 = b.DIGDIV;
-    Tone(b.DIGDIV * 5 + 300);
-  };
-  auto limit_signal = [&] {
+Single Tracer::PenUserX() const { return (pen.PENX - frame.LLPX) / b.PUNITX + b.XMIN; }
+Single Tracer::PenUserY() const { return (pen.PENY - frame.LLPY) / b.PUNITY + b.YMIN; }
+
+void Tracer::ShowPenPosition(int phase) {
+  platform::Screen& s = m.screen();
+  const Single x = phase == 0 ? PenUserX() : pen.PENX / b.PLOTUPI;
+  const Single y = phase == 0 ? PenUserY() : pen.PENY / b.PLOTUPI;
+  s.Color(14);
+  panel.PrintAt(8, 17, rt::FormatUsing("#######.####", x));
+  s.Color(15);
+  s.Print(" " + pen.xunit);
+  s.Color(14);
+  panel.PrintAt(11, 17, rt::FormatUsing("#######.####", y));
+  s.Color(15);
+  s.Print(" " + pen.yunit);
+}
+
+void Tracer::ShowPenStep() {
+  platform::Screen& s = m.screen();
+  s.Color(14);
+  panel.PrintAt(3, 17, rt::FormatUsing("##.###", b.DIGDIV * 0.005f));
+  s.Color(15);
+  s.Print(" inches");
+  b.DIGDIV0 = b.DIGDIV;
+  Tone(b.DIGDIV * 5 + 300);
+}
+
+std::string Tracer::ReadPenKey(int phase) {
+  std::string k = m.keyboard().Inkey();
+  if (pen.MOUSEON == 1 && phase == 0) {
+    platform::MouseRegs r{3, 0, 0, 0};
+    m.mouse().Int33(r);
+    // A button acts when it goes down: the loop runs many passes while a click lasts,
+    // and each would store the position again.
+    if (r.bx != pen.MB) {
+      if (r.bx == 1) k = "*";
+      if (r.bx == 2) k = std::string(1, kTab);
+      if (r.bx == 3) k = std::string(1, kEscape);
+    }
+    pen.MB = static_cast<Integer>(r.bx);
+  }
+  return k;
+}
+
+Tracer::PenAction Tracer::MousePenMotion() {
+  if (pen.MOUSEON != 1) {
+    m.Idle();
+    return PenAction::kNext;
+  }
+  platform::MouseRegs r{11, 0, 0, 0};
+  m.mouse().Int33(r);
+  pen.DIRX = MotionSteps(r.cx, b.DIGDIV);
+  pen.DIRY = -MotionSteps(r.dx, b.DIGDIV);
+  if (pen.DIRX == 0 && pen.DIRY == 0) {
+    m.Idle();
+    return PenAction::kNext;
+  }
+  return PenAction::kStep;
+}
+
+void Tracer::StorePenPoint(Single x, Single y, bool is_break) {
+  // The point list ends at MAXPTS and its arrays.
+  if (!HasRoom(1)) return;
+  NPTS = rt::AddInt(NPTS, 1);
+  const auto n = static_cast<std::size_t>(NPTS);
+  b.X[n] = x;
+  b.Y[n] = y;
+  if (is_break) {
+    Tone(1100);
+    Tone(120);
+    Tone(800);
+  }
+  PointTable(true);
+}
+
+bool Tracer::PenEnter(int phase) {
+  platform::Screen& s = m.screen();
+  if (phase == 1) {
+    frame.LLX = pen.PENX / b.PLOTUPI;
+    frame.LLY = pen.PENY / b.PLOTUPI;
+    pen.SAVEDLLX = frame.LLX, pen.SAVEDLLY = frame.LLY;
+    pen.CORNERSTEP = b.DIGDIV;
+    pen.PLOTPHASE = 0;
+    return true;
+  }
+  if (phase == 2) {
+    b.PLOTW = pen.PENX / b.PLOTUPI;
+    b.PLOTH = pen.PENY / b.PLOTUPI;
+    CornerCheck();
+    return true;
+  }
+  Tone(200);
+  Tone(500);
+  s.Color(b.SCRMODE == 2 ? 30 : 14);
+  panel.PrintAt(1, 54, pen.end_text);
+  PauseFor(6000);
+  s.Color(15);
+  KEYIN = InputAt(1, 50, "CONTINUE DIGITIZING");
+  if (KEYIN.starts_with("N")) {
+    ClearScreen();
+    pen.PLOTPHASE = 0;
+    return true;
+  }
+  panel.PrintAt(1, 50, rt::Spaces(23));
+  return false;
+}
+
+void Tracer::AwaitNumLockOff() {
+  platform::Screen& s = m.screen();
+  // Asked once a run: a key pressed at the message is the answer, whatever the lock's state.
+  while (m.keyboard().num_lock() && pen.NUMLOCKANS.empty()) {
+    s.Locate(1, 52);
+    Tone(399);
+    s.Color(b.SCRMODE == 2 ? 27 : 11);
+    panel.PrintAt(1, 52, "PRESS NUM LOCK KEY");
+    Tone(40);
+    pen.NUMLOCKANS = m.keyboard().Inkey();
+    if (pen.NUMLOCKANS.empty()) m.Idle();
+  }
+  s.Color(11);
+  panel.PrintAt(1, 50, rt::Spaces(23));
+  s.Color(11);
+}
+
+Tracer::PenAction Tracer::PenKey(int phase, const std::string& k) {
+  if (k.empty() && pen.FIRSTPASS == 0) return MousePenMotion();
+  if (pen.FIRSTPASS == 1) {
+    pen.FIRSTPASS = 0;
+    ShowPenPosition(phase);
+    ShowPenStep();
+    return PenAction::kNext;
+  }
+  if (k == "*" && phase == 0) {
+    StorePenPoint(rt::Int(PenUserX() * 10000 + 0.5f) / 10000,
+                  rt::Int(PenUserY() * 10000 + 0.5f) / 10000, false);
+    return PenAction::kShow;
+  }
+  if (k == "+") {
+    b.DIGDIV += 1;
+    ShowPenStep();
+    return PenAction::kNext;
+  }
+  if (k == "!") {
+    b.SNDLEN = std::abs(1 - b.SNDLEN);
+    return PenAction::kNext;
+  }
+  // Erasing the last point goes on as any other key does: a step of none to where the pen is.
+  if (k == std::string(1, kEscape) && phase == 0 && NPTS > 0) {
+    Tone(333);
+    Tone(555);
+    const auto n = static_cast<std::size_t>(NPTS);
+    b.X[n] = 0, b.Y[n] = 0;
+    m.screen().Color(11);
+    NPTS = static_cast<Integer>(NPTS - 1);
+    PointTable(false);
+  }
+  if (k == "-") {
+    b.DIGDIV = std::max<Single>(b.DIGDIV - 1, 1);
+    ShowPenStep();
+    return PenAction::kNext;
+  }
+  if (k == std::string(1, kEnter)) {
+    if (PenEnter(phase)) return PenAction::kDone;
+  } else {
+    AwaitNumLockOff();
+  }
+  if (k == "D") {
+    pen.MOVEPEN = plottxt::kPenDown;
+    SendPlotterText(b.PlotText(plottxt::kStartDraw));
+    return PenAction::kNext;
+  }
+  if (k == "U") {
+    pen.MOVEPEN = plottxt::kPenUp;
+    SendPlotterText(b.PlotText(plottxt::kPartEnd));
+    return PenAction::kNext;
+  }
+  const platform::KeypadStep d = platform::KeypadDirection(k);
+  pen.DIRX = static_cast<Single>(d.dx);
+  pen.DIRY = static_cast<Single>(d.dy);
+  if (b.PlotText(plottxt::kPlotAxes) == "A") pen.DIRX = std::exchange(pen.DIRY, pen.DIRX) * -1;
+  if (k == std::string(1, kTab) && phase == 0) {
+    StorePenPoint(b.BRK, b.BRK, true);
+    return PenAction::kNext;
+  }
+  return PenAction::kStep;
+}
+
+namespace {
+
+// One step along an axis of the paper (0 to `size` inches); true when it reached an edge,
+// where the pen stops.
+bool StepAxis(Single& at, Single dir, Single step, Single units_per_in, Single size) {
+  at = dir * step * units_per_in / 200 + at;
+  if (at < 0) {
+    at = 0;
+    return true;
+  }
+  if (at > units_per_in * size) {
+    at = units_per_in * size;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Tracer::StepPen() {
+  // The vertical step is not taken once the horizontal one met the edge.
+  const bool limit = StepAxis(pen.PENX, pen.DIRX, b.DIGDIV, b.PLOTUPI, b.FRAMEW) ||
+                     StepAxis(pen.PENY, pen.DIRY, b.DIGDIV, b.PLOTUPI, b.FRAMEH);
+  if (limit) {
     Tone(130);
     Tone(180);
-  };
-  // The point list ends at MAXPTS and its arrays.
-  auto full = [&] { return !HasRoom(1); };
+    return;
+  }
+  SendPlotterText(MovePen(static_cast<int>(pen.MOVEPEN), pen.PENX, pen.PENY));
+  if (pen.MOUSEON != 1) Tone(300);
+}
 
+void Tracer::PlotterDigitize(int phase) {
+  PenScreen(phase);
   bool list_full = false;
   for (;;) {
-    std::string k = m.keyboard().Inkey();
-    if (pen.MOUSEON == 1 && phase == 0) {
-      platform::MouseRegs r{3, 0, 0, 0};
-      m.mouse().Int33(r);
-      // A button acts when it goes down: the loop runs many passes while a click lasts,
-      // and each would store the position again.
-      if (r.bx != pen.MB) {
-        if (r.bx == 1) k = "*";
-        if (r.bx == 2) k = std::string(1, kTab);
-        if (r.bx == 3) k = std::string(1, kEscape);
-      }
-      pen.MB = static_cast<Integer>(r.bx);
-    }
-    if (std::exchange(list_full, false)) k = std::string(1, kEnter);
-    bool step = false;  // straight to the step with DIRX, DIRY as they are
-    if (k.empty() && pen.FIRSTPASS == 0) {
-      if (pen.MOUSEON != 1) {
-        m.Idle();
-        continue;
-      }
-      platform::MouseRegs r{11, 0, 0, 0};
-      m.mouse().Int33(r);
-      pen.DIRX = MotionSteps(r.cx, b.DIGDIV);
-      pen.DIRY = -MotionSteps(r.dx, b.DIGDIV);
-      k = "  ";
-      if (pen.DIRX == 0 && pen.DIRY == 0) {
-        m.Idle();
-        continue;
-      }
-      step = true;
-    }
-    if (!step) {
-      if (pen.FIRSTPASS == 1) {
-        pen.FIRSTPASS = 0;
-        show_position();
-        show_step();
-        continue;
-      }
-      bool digitised = false;
-      if (k == "*" && phase == 0) {
-        if (!full()) {
-          NPTS = rt::AddInt(NPTS, 1);
-          const auto n = static_cast<std::size_t>(NPTS);
-          b.X[n] = rt::Int(user_x() * 10000 + 0.5f) / 10000;
-          b.Y[n] = rt::Int(user_y() * 10000 + 0.5f) / 10000;
-          PointTable(true);
-        }
-        digitised = true;
-      }
-      if (!digitised) {
-        if (k == "+") {
-          b.DIGDIV += 1;
-          show_step();
-          continue;
-        }
-        if (k == "!") {
-          b.SNDLEN = std::abs(1 - b.SNDLEN);
-          continue;
-        }
-        if (k == std::string(1, kEscape) && phase == 0 && NPTS > 0) {
-          Tone(333);
-          Tone(555);
-          const auto n = static_cast<std::size_t>(NPTS);
-          b.X[n] = 0, b.Y[n] = 0;
-          s.Color(11);
-          NPTS = static_cast<Integer>(NPTS - 1);
-          PointTable(false);
-        }
-        if (k == "-") {
-          b.DIGDIV = std::max<Single>(b.DIGDIV - 1, 1);
-          show_step();
-          continue;
-        }
-        bool ended = false;
-        for (;;) {
-          if (k == std::string(1, kEnter)) {
-            if (phase == 1) {
-              frame.LLX = pen.PENX / b.PLOTUPI;
-              frame.LLY = pen.PENY / b.PLOTUPI;
-              pen.SAVEDLLX = frame.LLX, pen.SAVEDLLY = frame.LLY;
-              pen.CORNERSTEP = b.DIGDIV;
-              pen.PLOTPHASE = 0;
-              return;
-            }
-            if (phase == 2) {
-              b.PLOTW = pen.PENX / b.PLOTUPI;
-              b.PLOTH = pen.PENY / b.PLOTUPI;
-              CornerCheck();
-              return;
-            }
-            Tone(200);
-            Tone(500);
-            s.Color(b.SCRMODE == 2 ? 30 : 14);
-            panel.PrintAt(1, 54, pen.end_text);
-            PauseFor(6000);
-            s.Color(15);
-            KEYIN = InputAt(1, 50, "CONTINUE DIGITIZING");
-            if (KEYIN.starts_with("N")) {
-              ClearScreen();
-              pen.PLOTPHASE = 0;
-              return;
-            }
-            panel.PrintAt(1, 50, rt::Spaces(23));
-            ended = true;
-            break;
-          }
-          if (m.keyboard().num_lock() && pen.NUMLOCKANS.empty()) {
-            m.screen().Locate(1, 52);
-            Tone(399);
-            s.Color(b.SCRMODE == 2 ? 27 : 11);
-            panel.PrintAt(1, 52, "PRESS NUM LOCK KEY");
-            Tone(40);
-            pen.NUMLOCKANS = m.keyboard().Inkey();
-            if (pen.NUMLOCKANS.empty()) m.Idle();
-            continue;
-          }
-          s.Color(11);
-          panel.PrintAt(1, 50, rt::Spaces(23));
-          s.Color(11);
-          break;
-        }
-        if (ended) k = std::string(1, kEnter);
-        if (k == "D") {
-          pen.MOVEPEN = plottxt::kPenDown;
-          SendPlotterText(b.PlotText(plottxt::kStartDraw));
-          continue;
-        }
-        if (k == "U") {
-          pen.MOVEPEN = plottxt::kPenUp;
-          SendPlotterText(b.PlotText(plottxt::kPartEnd));
-          continue;
-        }
-        pen.DIRX = pen.DIRY = 0;
-        if (k.size() == 2) {
-          const int c = static_cast<unsigned char>(k[1]);
-          if (c == 71 || c == 75 || c == 79) pen.DIRX = -1;
-          if (c == 73 || c == 77 || c == 81) pen.DIRX = 1;
-          if (c == 81 || c == 80 || c == 79) {
-            pen.DIRY = -1;
-          } else if (c == 73 || c == 72 || c == 71) {
-            pen.DIRY = 1;
-          }
-        }
-        if (b.PlotText(25) == "A") pen.DIRX = std::exchange(pen.DIRY, pen.DIRX) * -1;
-        if (k == std::string(1, kTab) && phase == 0) {
-          if (!full()) {
-            NPTS = rt::AddInt(NPTS, 1);
-            const auto n = static_cast<std::size_t>(NPTS);
-            b.X[n] = b.Y[n] = b.BRK;
-            Tone(1100);
-            Tone(120);
-            Tone(800);
-            PointTable(true);
-          }
-          continue;
-        }
-        step = true;
-      }
-    }
-    if (step) {
-      bool limit = false;
-      pen.PENX = pen.DIRX * b.DIGDIV * b.PLOTUPI / 200 + pen.PENX;
-      if (pen.PENX < 0) {
-        pen.PENX = 0;
-        limit = true;
-      } else if (pen.PENX > b.PLOTUPI * b.FRAMEW) {
-        pen.PENX = b.PLOTUPI * b.FRAMEW;
-        limit = true;
-      }
-      if (!limit) {
-        pen.PENY = pen.DIRY * b.DIGDIV * b.PLOTUPI / 200 + pen.PENY;
-        if (pen.PENY < 0) {
-          pen.PENY = 0;
-          limit = true;
-        } else if (pen.PENY > b.PLOTUPI * b.FRAMEH) {
-          pen.PENY = b.PLOTUPI * b.FRAMEH;
-          limit = true;
-        }
-      }
-      if (limit) {
-        limit_signal();
-      } else if (!k.empty()) {
-        SendPlotterText(MovePen(static_cast<int>(pen.MOVEPEN), pen.PENX, pen.PENY));
-        if (pen.MOUSEON != 1) Tone(300);
-      }
-    }
-    show_position();
+    std::string k = ReadPenKey(phase);
     // A full list ends the phase as RETURN does.
+    if (std::exchange(list_full, false)) k = std::string(1, kEnter);
+    const PenAction action = PenKey(phase, k);
+    if (action == PenAction::kDone) return;
+    if (action == PenAction::kNext) continue;
+    if (action == PenAction::kStep) StepPen();
+    ShowPenPosition(phase);
     list_full = NPTS >= b.MAXPTS;
   }
 }

@@ -11,8 +11,6 @@ namespace ds::tracer {
 namespace {
 
 constexpr int kPort = 1;
-// Positions of the tablet settings among the plotter and port texts.
-constexpr int kDigDev = 33, kDigReq = 36, kDigFmt = 46, kDigInit = 47, kDigScale = 48;
 // Bytes one read may take off the line before it gives up on finding a record's end: an
 // endless line is consumed a piece a pass and every piece is dropped.
 constexpr int kScanMax = 512;
@@ -40,8 +38,8 @@ bool IsTabletError(const RunError& e) {
 }
 
 void Tracer::TabletSettings() {
-  tab.TABSCALE = rt::Val(b.PlotText(kDigScale));
-  tab.TABFMT = rt::CInt(rt::Val(b.PlotText(kDigFmt)));
+  tab.TABSCALE = rt::Val(b.PlotText(plottxt::kDigScale));
+  tab.TABFMT = rt::CInt(rt::Val(b.PlotText(plottxt::kDigFmt)));
   tab.misfits = 0;
   tab.misfit_shown = false;
 }
@@ -75,14 +73,14 @@ void Tracer::SendTablet(std::string_view text) { m.files().Print(kPort, text); }
 void Tracer::OpenTablet() {
   place = Place::kOpenTablet;
   m.files().CloseAll();
-  link = b.PlotText(kDigDev);
+  link = b.PlotText(plottxt::kDigDev);
   tablet_link = true;
   m.files().Open(kPort, link, platform::OpenMode::kInput);
   tab.fit_tick = m.Ticks();
   Tone(1400);
   // The short delays give the tablet time to take each line.
   m.Pause(1);
-  const std::string& init = b.PlotText(kDigInit);
+  const std::string& init = b.PlotText(plottxt::kDigInit);
   if (init.empty()) return;
   if (tab.TABFMT == 4 && init[0] != ' ') {
     SendTablet(std::string(1, '\0'));
@@ -164,7 +162,7 @@ std::string Tracer::PolledLine() {
     // What waits is a reply to an earlier request or noise: this request's reply is the
     // next line.
     for (int n = 0; n < 4 * kScanMax && c.PeekNow() >= 0; ++n) c.Get();
-    SendTablet(b.PlotText(kDigReq));
+    SendTablet(b.PlotText(plottxt::kDigReq));
     try {
       std::string line = ReadLine();
       tab.NODATA = 0;

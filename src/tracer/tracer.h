@@ -169,6 +169,28 @@ class Tracer {
   void FindMouse();
   // One phase: 0 data, 1 lower-left corner, 2 upper-right corner (then the corner check).
   void PlotterDigitize(int phase);
+  // What the loop does after a key: read the next, show the position, step the pen first,
+  // or end the phase.
+  enum class PenAction { kNext, kShow, kStep, kDone };
+  // The phase's fields, the first pen move and the screen with its key help.
+  void PenScreen(int phase);
+  // The key, or the mouse button that went down ("*", TAB, Escape) in the data phase.
+  std::string ReadPenKey(int phase);
+  PenAction PenKey(int phase, const std::string& k);
+  // No key: the mouse's motion as DIRX, DIRY.
+  PenAction MousePenMotion();
+  // RETURN: true when the phase ends (a corner taken, or digitising not continued).
+  bool PenEnter(int phase);
+  // "PRESS NUM LOCK KEY" until the lock is off or a key is pressed.
+  void AwaitNumLockOff();
+  // A point, or a break with its tones, when the list has room.
+  void StorePenPoint(Single x, Single y, bool is_break);
+  // DIRX, DIRY steps of DIGDIV; at the paper's edge the pen stops with the limit signal.
+  void StepPen();
+  Single PenUserX() const;
+  Single PenUserY() const;
+  void ShowPenPosition(int phase);
+  void ShowPenStep();
   void CornerCheck();
   void PointTable(bool header);
 

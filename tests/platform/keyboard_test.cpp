@@ -25,6 +25,27 @@ TEST(KeyText, OrdinaryAndExtendedKeys) {
   for (const Case& c : cases) EXPECT_EQ(c.key.Text(), c.text);
 }
 
+TEST(KeypadDirection, EightArrowsStepAndOtherKeysStandStill) {
+  struct Case {
+    Scan scan;
+    KeypadStep step;
+  };
+  const Case cases[] = {
+      {Scan::kHome, {-1, 1}}, {Scan::kUp, {0, 1}},    {Scan::kPgUp, {1, 1}},
+      {Scan::kLeft, {-1, 0}}, {Scan::kRight, {1, 0}}, {Scan::kEnd, {-1, -1}},
+      {Scan::kDown, {0, -1}}, {Scan::kPgDn, {1, -1}}, {Scan::kIns, {0, 0}},
+      {Scan::kDel, {0, 0}},   {Scan::kF1, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeypadDirection(c.scan), c.step) << static_cast<int>(c.scan);
+    EXPECT_EQ(KeypadDirection(Key::Extended(c.scan).Text()), c.step) << static_cast<int>(c.scan);
+  }
+  // The character whose code is a scan code's is not that key.
+  EXPECT_EQ(KeypadDirection(std::string(1, static_cast<char>(Scan::kHome))), KeypadStep{});
+  EXPECT_EQ(KeypadDirection("GH"), KeypadStep{});
+  EXPECT_EQ(KeypadDirection(""), KeypadStep{});
+}
+
 TEST(Inkey, EmptyBufferGivesEmptyTextAndKeysComeInOrder) {
   Keyboard kb;
   EXPECT_EQ(kb.Inkey(), "");

@@ -197,11 +197,11 @@ void FillConfiguration(SharedBlock& b, const Config& c) {
   const Profile p = c.plotter == Plotter::kDmpl ? DmplProfile() : HpglProfile();
   for (int i = 0; i < kPlotTexts; ++i)
     b.PLOTTXT[static_cast<std::size_t>(i)] = p[static_cast<std::size_t>(i)];
-  b.PlotText(33) = c.tablet_device;   // DIGDEV
-  b.PlotText(36) = c.tablet_request;  // DIGREQ
-  b.PlotText(46) = c.tablet_format;   // DIGFMT
-  b.PlotText(47) = c.tablet_init;     // DIGINIT
-  b.PlotText(48) = c.tablet_scale;    // DIGSCALE
+  b.PlotText(plottxt::kDigDev) = c.tablet_device;
+  b.PlotText(plottxt::kDigReq) = c.tablet_request;
+  b.PlotText(plottxt::kDigFmt) = c.tablet_format;
+  b.PlotText(plottxt::kDigInit) = c.tablet_init;
+  b.PlotText(plottxt::kDigScale) = c.tablet_scale;
   for (const auto& [pos, text] : c.plot_texts) b.PlotText(pos) = text;
   CheckBlock(b);
 }
