@@ -1,5 +1,6 @@
-// The one handler of MAIN's run-time errors: file and device errors end the operation,
-// anything else is internal and shows the recovery panel.
+// The one handler of MAIN's run-time errors: file and device errors, and faults inside a
+// point data file, end the operation; anything else is internal and shows the recovery
+// panel.
 #include <array>
 #include <optional>
 #include <string>
