@@ -166,6 +166,7 @@ Editor::SymbolPlaced Editor::PlaceSymbolOnce() {
     const Single a = rt::ToSingle(static_cast<double>(Factor(b, 3)) * 0.01745329252);
     RotatePoints(b, first, last, a, b.XCUR, b.YCUR);
   }
+  // Off the singles, or so far right that a point would read as a break record.
   for (int k = first; k <= last; ++k) {
     if (point[static_cast<std::size_t>(k - first)] == 0) continue;
     const auto i = static_cast<std::size_t>(k);
