@@ -145,6 +145,9 @@ TEST_F(WriteDialogueTest, Ranges) {
       {"N\r0\r3\r4\r2\r1\r2\r", {1, 2}, 2},
       {"N\r4\r99\r", {4, 5, 6}, 0},  // an end beyond M writes to M
       {"N\r/\r/", {3, 4, 5}, 0},     // the remembered range
+      // Indices beyond the single range are index errors, never the internal error.
+      {"N\r1E39\r3\r2\r3\r", {2, 3}, 1},
+      {"N\r2\r-1E+39\r2\r4\r", {2, 3, 4}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
