@@ -12,6 +12,7 @@
 #include "plot_preview.h"
 #include "point_data.h"
 #include "shared/shared_block.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -40,8 +41,7 @@ ds::convert::PointList Drawing() {
 
 struct Files {
   Files() {
-    dir = fs::temp_directory_path() / ("ds-convert-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    dir = ds::test::MakeTempFolder("ds-convert-bench");
     const std::vector<std::uint8_t> bytes = ds::convert::PointDataBytes(Drawing(), kPoints);
     std::ofstream(dir / "BIG.DAT", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -67,10 +67,7 @@ struct Files {
     o.out = dir / "BIG.DXF";
     ds::convert::Convert(o);
   }
-  ~Files() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  ~Files() { ds::test::RemoveTempFolder(dir); }
   fs::path dir;
   std::string stream;
 };

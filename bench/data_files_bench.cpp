@@ -21,6 +21,7 @@
 #include "paired.h"
 #include "platform/machine.h"
 #include "support/scripted_backend.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ constexpr int kPoints = 32000;
 
 struct Bench {
   Bench() {
-    char pattern[] = "/tmp/ds-data-bench-XXXXXX";
-    root = ::mkdtemp(pattern);
+    root = ds::test::MakeTempFolder("ds-data-bench");
     ds::platform::Settings st;
     st.drives['C'] = root;
     machine = std::make_unique<ds::platform::Machine>(st);
@@ -54,7 +54,7 @@ struct Bench {
   ~Bench() {
     editor.reset();
     machine.reset();
-    fs::remove_all(root);
+    ds::test::RemoveTempFolder(root);
   }
   fs::path root;
   std::unique_ptr<ds::platform::Machine> machine;

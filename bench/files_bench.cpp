@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/runtime.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -16,12 +17,11 @@ constexpr int kPoints = 16000;
 
 struct Folder {
   Folder() {
-    char pattern[] = "/tmp/ds-files-bench-XXXXXX";
-    root = ::mkdtemp(pattern);
+    root = ds::test::MakeTempFolder("ds-files-bench");
     settings.drives['C'] = root;
     settings.lpt1 = (root / "LPT1.PRN").string();
   }
-  ~Folder() { fs::remove_all(root); }
+  ~Folder() { ds::test::RemoveTempFolder(root); }
   fs::path root;
   ds::platform::Settings settings;
 };

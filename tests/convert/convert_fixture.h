@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace ds::test {
 
 namespace fs = std::filesystem;
@@ -127,15 +129,11 @@ inline RgbPicture DecodeRgbPng(const fs::path& file) {
 class ConvertDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');  // a case of a table
-    dir = fs::temp_directory_path() / ("ds-convert-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = MakeTempFolder(std::string("ds-convert-") +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   void TearDown() override {
-    std::error_code ec;
-    if (!HasFailure()) fs::remove_all(dir, ec);
+    if (!HasFailure()) RemoveTempFolder(dir);
   }
   fs::path dir;
 };

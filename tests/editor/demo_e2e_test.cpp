@@ -11,6 +11,7 @@
 
 #include "support/bounded_run.h"
 #include "support/headless_run.h"
+#include "support/temp_folder.h"
 
 namespace ds {
 namespace {
@@ -32,9 +33,8 @@ bool HasPoint(const json& b, float x, float y) {
 }
 
 TEST(Demo, DrawsWritesReadsBackAndPlotsAndSaysWhere) {
-  char pattern[] = "/tmp/ds-demo-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
+  test::TempFolder folder("ds-demo");
+  const fs::path& dir = folder.path();
   const fs::path out = dir / "out";
   test::RunResult r;  // to read the snaps
   r.out = out;
@@ -81,7 +81,7 @@ TEST(Demo, DrawsWritesReadsBackAndPlotsAndSaysWhere) {
     EXPECT_GT(fs::file_size(out / "demo-plot.png"), 100u);
     EXPECT_NE(said.find((out / "demo-plot.png").string()), std::string::npos) << said;
   }
-  if (!std::getenv("DS_KEEP_RUNS")) fs::remove_all(dir);
+  if (std::getenv("DS_KEEP_RUNS")) folder.Keep();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "editor/editor.h"
 #include "support/editor_fixture.h"
 #include "support/screen_text.h"
+#include "support/temp_folder.h"
 
 namespace ds {
 namespace {
@@ -21,14 +22,8 @@ constexpr Single kB = kBrk;
 
 // The data folder, made before the machine that maps it and removed after it.
 struct DataFolder {
-  DataFolder() {
-    static int n = 0;
-    dir = fs::temp_directory_path() /
-          ("ds-layers-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
-    fs::create_directories(dir);
-  }
-  ~DataFolder() { fs::remove_all(dir); }
-  fs::path dir;
+  test::TempFolder folder{"ds-layers"};
+  const fs::path& dir = folder.path();
 };
 
 platform::Settings OnDrive(const fs::path& dir) {

@@ -17,6 +17,7 @@
 #include "platform/machine.h"
 #include "support/run_error.h"
 #include "support/scripted_backend.h"
+#include "support/temp_folder.h"
 #include "support/test_block.h"
 
 namespace ds::test {
@@ -109,19 +110,15 @@ inline Parsed ParseIndependently(const std::string& text) {
 class DataFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("ds-data-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = MakeTempFolder(std::string("ds-data-") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(root / "c");
     Make(root / "c");
   }
   void TearDown() override {
     editor.reset();
     machine.reset();
-    std::error_code ec;
-    fs::permissions(root / "c", fs::perms::owner_all, ec);
-    fs::remove_all(root, ec);
+    RemoveTempFolder(root);
   }
 
   void Make(const fs::path& data) {

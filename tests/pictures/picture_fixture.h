@@ -16,6 +16,7 @@
 #include "editor/editor.h"
 #include "platform/machine.h"
 #include "support/scripted_backend.h"
+#include "support/temp_folder.h"
 
 namespace ds::test {
 
@@ -24,17 +25,13 @@ class PictureFixture : public ::testing::Test {
   void TearDown() override {
     editor.reset();
     machine.reset();
-    if (!dir.empty()) std::filesystem::remove_all(dir);
+    if (!dir.empty()) RemoveTempFolder(dir);
   }
 
   void Init(int mode, int picopt, int plot_lines = 200) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string leaf = std::string("ds_pictures_") + info->test_suite_name() + "_" + info->name();
-    for (char& c : leaf)
-      if (c == '/') c = '_';
-    dir = std::filesystem::temp_directory_path() / leaf;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir =
+        MakeTempFolder(std::string("ds_pictures_") + info->test_suite_name() + "_" + info->name());
     platform::Settings settings;
     settings.drives['C'] = dir;
     machine = std::make_unique<platform::Machine>(settings);

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "support/private_mounts.h"
 #include "support/run_error.h"
+#include "support/temp_folder.h"
 
 namespace ds::platform {
 namespace {
@@ -39,9 +40,7 @@ void WriteHost(const fs::path& p, const std::string& data) {
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ds-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = test::MakeTempFolder("ds-files");
     fs::permissions(root_, fs::perms(0755));
     fs::create_directories(root_ / "c");
     fs::create_directories(root_ / "b");
@@ -50,7 +49,7 @@ class FilesTest : public ::testing::Test {
     settings_.drives['D'] = root_ / "not-there";
     settings_.lpt1 = (root_ / "lpt1.prn").string();
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { test::RemoveTempFolder(root_); }
 
   // Host file names in a folder, temporary ones included.
   std::vector<std::string> Entries(const fs::path& folder) {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/temp_folder.h"
+
 namespace ds::platform {
 namespace {
 
@@ -14,12 +16,10 @@ namespace fs = std::filesystem;
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ds-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = test::MakeTempFolder("ds-settings");
     env_["HOME"] = root_.string();
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { test::RemoveTempFolder(root_); }
 
   Settings Load() {
     return Settings::Load([this](const std::string& name) -> std::optional<std::string> {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/temp_folder.h"
 
 namespace ds::platform {
 namespace {
@@ -22,14 +23,12 @@ namespace fs = std::filesystem;
 class Temporaries : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ds-temps-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = test::MakeTempFolder("ds-temps");
     fs::create_directories(root_ / "c");
     settings_.drives['C'] = root_ / "c";
     settings_.lpt1 = (root_ / "lpt1.prn").string();
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { test::RemoveTempFolder(root_); }
 
   std::vector<std::string> Temps() const {
     std::vector<std::string> out;

@@ -16,17 +16,15 @@
 #include "platform/host_files.h"
 #include "platform/machine.h"
 #include "support/scripted_backend.h"
+#include "support/temp_folder.h"
 
 namespace ds::test {
 
 class PlotFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("ds_plot_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = MakeTempFolder(std::string("ds_plot_") +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     platform::Settings s;
     s.drives['C'] = dir;
     s.lpt1 = (dir / "LPT1.PRN").string();
@@ -61,7 +59,7 @@ class PlotFixture : public ::testing::Test {
   void TearDown() override {
     editor.reset();
     machine.reset();
-    std::filesystem::remove_all(dir);
+    RemoveTempFolder(dir);
   }
 
   // Appends points (user units) or records to the list.

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <utility>
 
+#include "support/temp_folder.h"
+
 namespace ds::test {
 
 namespace fs = std::filesystem;
@@ -35,9 +37,11 @@ int Shell(const std::string& command) {
 }
 
 fs::path MakeTempDir() {
-  std::string templ = (fs::temp_directory_path() / "ds-run-XXXXXX").string();
-  if (!mkdtemp(templ.data())) return {};
-  return templ;
+  try {
+    return MakeTempFolder("ds-run");
+  } catch (const std::runtime_error&) {
+    return {};  // the caller reports the run as failed to start
+  }
 }
 
 // The environment every helper command of a run gets: nothing of the user's own setup.

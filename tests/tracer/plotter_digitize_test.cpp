@@ -15,6 +15,7 @@
 
 #include "support/screen_text.h"
 #include "support/scripted_backend.h"
+#include "support/temp_folder.h"
 #include "support/test_block.h"
 #include "tracer/tracer.h"
 
@@ -28,10 +29,8 @@ using platform::Scan;
 class PlotterDigitizer : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ds_pendig_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    dir = test::MakeTempFolder(std::string("ds_pendig_") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     platform::Settings s;
     s.lpt1 = (dir / "LPT1.PRN").string();
     machine = std::make_unique<platform::Machine>(s);
@@ -51,7 +50,7 @@ class PlotterDigitizer : public ::testing::Test {
   void TearDown() override {
     tracer.reset();
     machine.reset();
-    fs::remove_all(dir);
+    test::RemoveTempFolder(dir);
   }
   void Keys(std::initializer_list<Key> keys) {
     for (const Key& k : keys) backend->keys.push_back(k);

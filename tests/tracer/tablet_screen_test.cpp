@@ -10,6 +10,7 @@
 #include "bender/bender.h"
 #include "output/data_store.h"
 #include "support/scripted_backend.h"
+#include "support/temp_folder.h"
 #include "tracer/tracer.h"
 
 namespace ds::tracer {
@@ -26,9 +27,7 @@ struct ScreenCase {
 class TabletScreenPicture : public ::testing::TestWithParam<ScreenCase> {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ds_tabscreen_" + std::string(GetParam().name) + "_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    dir = test::MakeTempFolder(std::string("ds_tabscreen_") + GetParam().name);
     platform::Settings s;
     s.drives['C'] = dir;
     machine = std::make_unique<platform::Machine>(s);
@@ -46,7 +45,7 @@ class TabletScreenPicture : public ::testing::TestWithParam<ScreenCase> {
   void TearDown() override {
     tracer.reset();
     machine.reset();
-    fs::remove_all(dir);
+    test::RemoveTempFolder(dir);
   }
 
   fs::path dir;

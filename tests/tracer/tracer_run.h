@@ -17,6 +17,7 @@
 
 #include "support/bounded_run.h"
 #include "support/headless_run.h"
+#include "support/temp_folder.h"
 #include "support/virtual_device.h"
 
 namespace ds::test {
@@ -27,9 +28,7 @@ class VirtualTablet {
  public:
   VirtualTablet(const std::string& script, std::vector<std::string> args) {
     namespace fs = std::filesystem;
-    dir_ = fs::temp_directory_path() / ("ds_tablet_" + std::to_string(::getpid()) + "_" +
-                                        std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    fs::create_directories(dir_);
+    dir_ = MakeTempFolder("ds_tablet");
     std::ofstream(dir_ / "tablet.script") << script;
     args.insert(args.begin(), std::string(DS_BIN_DIR) + "/virtual_tablet");
     args.insert(args.end(), {"--script", (dir_ / "tablet.script").string(), "--log",
@@ -39,7 +38,7 @@ class VirtualTablet {
   }
   ~VirtualTablet() {
     Stop();
-    std::filesystem::remove_all(dir_);
+    RemoveTempFolder(dir_);
   }
   VirtualTablet(const VirtualTablet&) = delete;
   VirtualTablet& operator=(const VirtualTablet&) = delete;
