@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "output/data_store.h"
 #include "panel/frame_grid.h"
@@ -215,150 +216,156 @@ void Tracer::CursorUpdate() {
   CursorDisplay(tab.PREVX, tab.PREVY);
 }
 
-Tracer::LoopEnd Tracer::TabletLoop() {
-  platform::Screen& s = m.screen();
-  for (;;) {
-    // Entry.
-    place = Place::kTabletLoop;
-    for (bool read = false; !read;) {
-      try {
-        (void)ReadTabletRecord();
-        read = true;
-      } catch (const RunError& e) {
-        if (!IsTabletError(e)) throw;
-        RecoverTablet(e);
-        OpenTabletGuarded();
-      }
+std::optional<bool> Tracer::ReadTabletRecovering() {
+  try {
+    return ReadTabletRecord();
+  } catch (const RunError& e) {
+    if (!IsTabletError(e)) throw;
+    RecoverTablet(e);
+    OpenTabletGuarded();
+    return std::nullopt;
+  }
+}
+
+void Tracer::EnterTabletLoop() {
+  place = Place::kTabletLoop;
+  while (!ReadTabletRecovering().has_value()) {
+  }
+  Tone(90);
+  cap.CURSHOWN = 0;
+  tab.TKEY.clear();
+  tab.BUTTON = 0;
+  KEYIN.clear();
+}
+
+void Tracer::TabletPoint() {
+  b.CMD = "P";
+  cap.INLINE = 1;
+  if (!HasRoom(NPTS > 0 ? 2 : 1)) {
+    panel.MaxLimit();
+    return;
+  }
+  m.screen().PSet(b.IX, b.IY, static_cast<int>(drawing.PenColour(b.PEN)));
+  cap.LASTSX = b.IX, cap.LASTSY = b.IY;
+  if (NPTS > 0) AppendEntry(b.BRK, b.BRK, b.SXBRK, b.SYBRK);
+  AppendEntry(b.XCUR, b.YCUR, b.IX, b.IY);
+  DuplicateFilter('P');
+}
+
+void Tracer::TabletLinePoint() {
+  b.CMD = "L";
+  if (!HasRoom(1)) {
+    panel.MaxLimit();
+    return;
+  }
+  m.screen().Line(cap.LASTSX, cap.LASTSY, b.IX, b.IY, static_cast<int>(drawing.PenColour(b.PEN)));
+  cap.LASTSX = b.IX, cap.LASTSY = b.IY;
+  AppendEntry(b.XCUR, b.YCUR, b.IX, b.IY);
+  DuplicateFilter('L');
+}
+
+Tracer::TabletAction Tracer::TabletQuitOrClear(char key) {
+  m.files().CloseAll();
+  DrawMark(b.IX, b.IY);
+  if (key == 'Q') {
+    b.CMD = "Q";
+    USETABLET = 0;
+  }
+  SurePrompt(key == 'Q' ? 8 : 7);
+  if (KEYIN == "Y") {
+    if (key == 'Q') {
+      ClearRows(18, 23, 67);
+      cap.CURSHOWN = 0;
+      b.M = NPTS;
+      tab.READSTATE = 1;
+      return TabletAction::kQuit;
     }
-    Tone(90);
-    cap.CURSHOWN = 0;
-    tab.TKEY.clear();
+    ClearScreen();
+    ClearOptions();
+    return TabletAction::kClear;
+  }
+  panel.PrintAt(key == 'Q' ? 8 : 7, 67, key == 'Q' ? "Q KEY = QUIT" : "C KEY = CLEAR");
+  cap.CURSHOWN = 0;
+  cap.INLINE = 0;
+  OpenTabletGuarded();
+  return TabletAction::kEnterAgain;
+}
+
+void Tracer::NextColourSelect() {
+  // Only the colour display adapter of the two-colour mode has the register.
+  if (b.SCRMODE != 2) return;
+  cap.CGASEL += 1;
+  if (cap.CGASEL == 8) cap.CGASEL = 9;
+  if (cap.CGASEL == 16) cap.CGASEL = 1;
+  m.screen().SetColourSelect(static_cast<std::uint8_t>(cap.CGASEL));
+}
+
+Tracer::TabletAction Tracer::TabletRecordAction() {
+  // Button #4 retries once a press: held, it would take one entry after another.
+  if (tab.TKEY.empty() && tab.BUTTON != 4) cap.RETRYHELD = 0;
+  if (cap.CURSHOWN == 0 || (tab.TKEY.empty() && tab.BUTTON == 0) || tab.BUTTON == cap.LASTBTN ||
+      (tab.TKEY.empty() && tab.BUTTON == 4 && cap.RETRYHELD == 1)) {
+    CursorUpdate();
+    return TabletAction::kNext;
+  }
+  cap.LASTBTN = tab.BUTTON;
+  const char key = tab.TKEY.size() == 1 ? tab.TKEY[0] : '\0';
+  if (!tab.TKEY.empty()) {
+    tab.BUTTON = key == 'L' ? 1 : key == 'P' ? 2 : key == 'R' ? 4 : 0;
+    cap.KEYCODE = static_cast<unsigned char>(tab.TKEY[0]);
+  }
+  const bool digit = std::isdigit(static_cast<unsigned char>(key)) != 0;
+  const bool command = digit || key == '=' || key == '-' || key == '.' || key == 'C' || key == 'Q';
+  const bool button = tab.BUTTON >= 1 && tab.BUTTON <= 4;
+  if (!command && !button) return TabletAction::kNext;
+  if (digit || key == '.') {
+    m.files().CloseAll();
+    EnterTolerance(tab.TKEY);
+    return TabletAction::kNext;
+  }
+  if (frame.CALMODE == 1) {
+    if (tab.BUTTON != 1) return TabletAction::kNext;
+    b.CMD.clear();
     tab.BUTTON = 0;
-    KEYIN.clear();
+    tab.TKEY.clear();
+    tab.READSTATE = 1;
+    return TabletAction::kCorner;
+  }
+  if (tab.BUTTON == 1 && cap.INLINE != 0 && NPTS == 0) tab.BUTTON = 2, tab.TKEY.clear();
+  if (tab.BUTTON == 2 || (tab.BUTTON == 1 && cap.INLINE == 0)) {
+    TabletPoint();
+  } else if (tab.BUTTON == 1) {
+    TabletLinePoint();
+  } else if (key == 'Q' || key == 'C') {
+    return TabletQuitOrClear(key);
+  } else if (key == '=') {
+    NextColourSelect();
+  } else if (key == '-') {
+    AudioToggle();
+  } else if (tab.BUTTON == 4 && NPTS > 0) {
+    b.CMD = "R";
+    if (tab.TKEY.empty()) cap.RETRYHELD = 1;
+    RetryLast();
+    CursorDisplay(b.XCUR, b.YCUR);
+  } else if (button) {
+    CursorUpdate();
+  }
+  return TabletAction::kNext;
+}
+
+Tracer::LoopEnd Tracer::TabletLoop() {
+  for (;;) {
+    EnterTabletLoop();
     // Passes, each an idle point whether or not a record came.
-    for (bool again = false; !again;) {
+    TabletAction action = TabletAction::kNext;
+    while (action == TabletAction::kNext) {
       place = Place::kTabletLoop;
       m.Idle();
-      bool got = false;
-      try {
-        got = ReadTabletRecord();
-      } catch (const RunError& e) {
-        if (!IsTabletError(e)) throw;
-        RecoverTablet(e);
-        OpenTabletGuarded();
-        continue;
-      }
-      if (!got) continue;
-      // Button #4 retries once a press: held, it would take one entry after another.
-      if (tab.TKEY.empty() && tab.BUTTON != 4) cap.RETRYHELD = 0;
-      if (cap.CURSHOWN == 0 || (tab.TKEY.empty() && tab.BUTTON == 0) || tab.BUTTON == cap.LASTBTN ||
-          (tab.TKEY.empty() && tab.BUTTON == 4 && cap.RETRYHELD == 1)) {
-        CursorUpdate();
-        continue;
-      }
-      cap.LASTBTN = tab.BUTTON;
-      const char key = tab.TKEY.size() == 1 ? tab.TKEY[0] : '\0';
-      if (!tab.TKEY.empty()) {
-        tab.BUTTON = key == 'L' ? 1 : key == 'P' ? 2 : key == 'R' ? 4 : 0;
-        cap.KEYCODE = static_cast<unsigned char>(tab.TKEY[0]);
-      }
-      const bool digit = std::isdigit(static_cast<unsigned char>(key)) != 0;
-      const bool command =
-          digit || key == '=' || key == '-' || key == '.' || key == 'C' || key == 'Q';
-      const bool button = tab.BUTTON >= 1 && tab.BUTTON <= 4;
-      if (!command && !button) continue;
-      if (digit || key == '.') {
-        m.files().CloseAll();
-        EnterTolerance(tab.TKEY);
-        continue;
-      }
-      if (frame.CALMODE == 1) {
-        if (tab.BUTTON == 1) {
-          b.CMD.clear();
-          tab.BUTTON = 0;
-          tab.TKEY.clear();
-          tab.READSTATE = 1;
-          return LoopEnd::kCorner;
-        }
-        continue;
-      }
-      if (tab.BUTTON == 1 && cap.INLINE != 0 && NPTS == 0) tab.BUTTON = 2, tab.TKEY.clear();
-      if (tab.BUTTON == 2 || (tab.BUTTON == 1 && cap.INLINE == 0)) {
-        b.CMD = "P";
-        cap.INLINE = 1;
-        if (!HasRoom(NPTS > 0 ? 2 : 1)) {
-          panel.MaxLimit();
-          continue;
-        }
-        s.PSet(b.IX, b.IY, static_cast<int>(drawing.PenColour(b.PEN)));
-        cap.LASTSX = b.IX, cap.LASTSY = b.IY;
-        if (NPTS > 0) AppendEntry(b.BRK, b.BRK, b.SXBRK, b.SYBRK);
-        AppendEntry(b.XCUR, b.YCUR, b.IX, b.IY);
-        DuplicateFilter('P');
-        continue;
-      }
-      if (tab.BUTTON == 1) {
-        b.CMD = "L";
-        if (!HasRoom(1)) {
-          panel.MaxLimit();
-          continue;
-        }
-        s.Line(cap.LASTSX, cap.LASTSY, b.IX, b.IY, static_cast<int>(drawing.PenColour(b.PEN)));
-        cap.LASTSX = b.IX, cap.LASTSY = b.IY;
-        AppendEntry(b.XCUR, b.YCUR, b.IX, b.IY);
-        DuplicateFilter('L');
-        continue;
-      }
-      if (key == 'Q' || key == 'C') {
-        m.files().CloseAll();
-        DrawMark(b.IX, b.IY);
-        if (key == 'Q') {
-          b.CMD = "Q";
-          USETABLET = 0;
-        }
-        SurePrompt(key == 'Q' ? 8 : 7);
-        if (KEYIN == "Y") {
-          if (key == 'Q') {
-            ClearRows(18, 23, 67);
-            cap.CURSHOWN = 0;
-            b.M = NPTS;
-            tab.READSTATE = 1;
-            return LoopEnd::kQuit;
-          }
-          ClearScreen();
-          ClearOptions();
-          return LoopEnd::kClear;
-        }
-        panel.PrintAt(key == 'Q' ? 8 : 7, 67, key == 'Q' ? "Q KEY = QUIT" : "C KEY = CLEAR");
-        cap.CURSHOWN = 0;
-        cap.INLINE = 0;
-        OpenTabletGuarded();
-        again = true;
-        continue;
-      }
-      if (key == '=') {
-        // Only the colour display adapter of the two-colour mode has the register.
-        if (b.SCRMODE == 2) {
-          cap.CGASEL += 1;
-          if (cap.CGASEL == 8) cap.CGASEL = 9;
-          if (cap.CGASEL == 16) cap.CGASEL = 1;
-          s.SetColourSelect(static_cast<std::uint8_t>(cap.CGASEL));
-        }
-        continue;
-      }
-      if (key == '-') {
-        AudioToggle();
-        continue;
-      }
-      if (tab.BUTTON == 4 && NPTS > 0) {
-        b.CMD = "R";
-        if (tab.TKEY.empty()) cap.RETRYHELD = 1;
-        RetryLast();
-        CursorDisplay(b.XCUR, b.YCUR);
-        continue;
-      }
-      if (button) CursorUpdate();
+      if (ReadTabletRecovering().value_or(false)) action = TabletRecordAction();
     }
+    if (action == TabletAction::kCorner) return LoopEnd::kCorner;
+    if (action == TabletAction::kQuit) return LoopEnd::kQuit;
+    if (action == TabletAction::kClear) return LoopEnd::kClear;
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "output/plot_link.h"
@@ -241,6 +242,21 @@ class Tracer {
   // The tablet loop; in calibration (CALMODE = 1) it ends at button 1 or "L" with the
   // corner in XCUR, YCUR.
   LoopEnd TabletLoop();
+  // What a record read in the loop leads to: the next pass, the loop's entry again, or
+  // one of the loop's ends.
+  enum class TabletAction { kNext, kEnterAgain, kCorner, kQuit, kClear };
+  // The loop's entry: a first record (through tablet errors), the tone, no key or button.
+  void EnterTabletLoop();
+  // ReadTabletRecord; nullopt when a tablet error came and the port was reopened.
+  std::optional<bool> ReadTabletRecovering();
+  // The button or key of the record just read.
+  TabletAction TabletRecordAction();
+  // A point alone ('P'), or a line's next point ('L'), at the cursor.
+  void TabletPoint();
+  void TabletLinePoint();
+  // "Q" or "C" with its confirmation.
+  TabletAction TabletQuitOrClear(char key);
+  void NextColourSelect();
   void CursorUpdate();
   // The numbers of the points stored at pixel (ix, iy) in rows 15 to 19 of the panel; the
   // cursor takes the exact coordinates of the last one (IU = its index).
