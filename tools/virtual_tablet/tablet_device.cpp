@@ -85,15 +85,32 @@ std::string Record(const Options& o, const Step& s) {
 }
 
 std::string SettingsLines(const Options& o) {
+  // TOML basic strings: the request text is the user's and may hold anything.
+  const auto quoted = [](const std::string& text) {
+    std::string q = "\"";
+    for (unsigned char c : text) {
+      if (c == '"' || c == '\\') {
+        q += '\\';
+        q += static_cast<char>(c);
+      } else if (c < 32 || c == 127) {
+        char esc[8];
+        std::snprintf(esc, sizeof esc, "\\u%04x", c);
+        q += esc;
+      } else {
+        q += static_cast<char>(c);
+      }
+    }
+    return q + "\"";
+  };
   char scale[32];
   std::snprintf(scale, sizeof scale, "%g", o.scale);
   std::ostringstream s;
   s << "[tablet]\n"
-    << "device = \"COM1:9600,N,8,1,CS0,DS0\"\n"
-    << "format = \"" << o.format << "\"\n"
-    << "scale = \"" << scale << "\"\n"
-    << "request = \"" << o.request << "\"\n"
-    << "init = \"\"\n";
+    << "device = " << quoted("COM1:9600,N,8,1,CS0,DS0") << "\n"
+    << "format = " << quoted(std::to_string(o.format)) << "\n"
+    << "scale = " << quoted(scale) << "\n"
+    << "request = " << quoted(o.request) << "\n"
+    << "init = " << quoted("") << "\n";
   return s.str();
 }
 

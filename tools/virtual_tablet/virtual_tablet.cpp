@@ -83,8 +83,10 @@ int main(int argc, char** argv) {
   }
   const std::string line_path =
       o.link.empty() ? (slave >= 0 ? ::ttyname(slave) : o.device) : o.link;
-  std::cerr << "virtual_tablet: for TRACER start the programs with DS_COM1=" << line_path
-            << " and these lines in BENDER's settings file (DS_CONFIG):\n"
+  // What makes it TRACER's tablet, for a person starting it by hand.
+  std::cerr << "virtual_tablet: for TRACER map COM1 to this line (DS_COM1=" << line_path
+            << ") and give a fresh block these settings, lines of BENDER's settings file"
+               " (docs/tablets.md):\n"
             << vtablet::SettingsLines(o);
   vtablet::Tablet tablet(
       o, o.script.empty() ? std::vector<vtablet::Step>{} : vtablet::ReadScript(o.script), g_stop);

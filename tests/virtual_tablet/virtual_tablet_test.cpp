@@ -1,6 +1,7 @@
-// The virtual tablet's window as the puck: button events pushed into SDL (dummy video
-// driver) while the tablet serves its pty, and the records read back from the pty as
-// TRACER would read them. Every press, however short, reaches the line with its button.
+// The virtual tablet: its window as the puck, with button events pushed into SDL (dummy
+// video driver) while the tablet serves its pty and the records read back from the pty as
+// TRACER would read them (every press, however short, reaches the line with its button);
+// and the settings it prints for BENDER.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bender/bender.h"
 #include "pty.h"
 #include "tablet_device.h"
 
@@ -164,5 +166,28 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{"FocusClick", SDL_BUTTON_LEFT, 1, 1ms, 1, true},
                       PressCase{"FiveQuickClicks", SDL_BUTTON_LEFT, 1, 1ms, 5, false}),
     [](const ::testing::TestParamInfo<PressCase>& i) { return std::string(i.param.name); });
+
+// The settings it prints, read by BENDER as its settings file, make a fresh block's tablet
+// this one on COM1, whatever the format and request text.
+TEST(PrintedSettings, MakeTheBlocksTabletThisOne) {
+  struct Case {
+    int format;
+    double scale;
+    std::string request;
+  };
+  for (const Case& k :
+       {Case{1, 0.001, "?"}, Case{2, 0.001, "?"}, Case{4, 0.01, "a\"b\\c"}, Case{5, 0.0005, "P"}}) {
+    SCOPED_TRACE("format " + std::to_string(k.format));
+    vtablet::Options o;
+    o.format = k.format, o.scale = k.scale, o.request = k.request;
+    const ds::SharedBlock b =
+        ds::bender::NewBlock(ds::bender::ParseConfig(vtablet::SettingsLines(o)));
+    EXPECT_EQ(b.PlotText(33).substr(0, 5), "COM1:");
+    EXPECT_EQ(b.PlotText(36), k.request);
+    EXPECT_EQ(b.PlotText(46), std::to_string(k.format));
+    EXPECT_EQ(b.PlotText(47), "");
+    EXPECT_DOUBLE_EQ(std::stod(b.PlotText(48)), k.scale);
+  }
+}
 
 }  // namespace
