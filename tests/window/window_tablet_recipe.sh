@@ -5,11 +5,19 @@
 # a right click stores a point, and the points MAIN gets back lie where the puck was, in
 # user units. Every click is a quick one (press and release at once). With DS_SHOTS set,
 # the screen at each step is kept there as a PNG.
-# Usage: window_tablet_recipe.sh SOURCE_DIR BIN_DIR
+# Under the openbox window manager keys go to the editor as a user's do, by giving it the
+# focus first, so the click on the tablet's window after them is the one that gives the
+# tablet the focus; on a bare X server they are sent to the editor's window.
+# Usage: window_tablet_recipe.sh SOURCE_DIR BIN_DIR [none|openbox]
 set -euo pipefail
 src=$1
 bin=$2
+manager=${3:-none}
 here=$(cd "$(dirname "$0")" && pwd)
+if [[ $manager == openbox ]] && ! command -v openbox >/dev/null; then
+  echo "SKIP: openbox is not installed"
+  exit 77
+fi
 source "$here/xvfb_lib.sh"
 
 # The recipe: the first indented block after "To digitise by hand".
@@ -28,6 +36,12 @@ export HOME=$work/home SDL_AUDIODRIVER=dummy
 data=$HOME/.local/share/draftstation
 
 start_display 1920x1080
+if [[ $manager == openbox ]]; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' 100 ||
+    { echo "FAIL: the window manager did not start"; exit 1; }
+fi
 printf '%s\n' "$recipe" >"$work/recipe.sh"
 # The recipe's shell and what it starts form one process group under timeout, ended as a
 # whole when its time is up or the test ends.
@@ -44,8 +58,13 @@ tablet=$(tablet_window)
 # Side by side, as a user would drag them: the editor at the left, the tablet right of it.
 read -r _ _ main_w _ <<<"$(geometry "$main")"
 xdotool windowmove "$main" 0 0 windowmove "$tablet" $((main_w + 20)) 0
-wait_for '[[ $(geometry "$main") == "0 0 "* && $(geometry "$tablet") == "$((main_w + 20)) 0 "* ]]' 50 ||
-  fail "the windows did not move"
+apart() {
+  local mx mw tx
+  read -r mx _ mw _ <<<"$(geometry "$main")"
+  read -r tx _ _ _ <<<"$(geometry "$tablet")"
+  ((mx < 20 && tx >= mx + mw))
+}
+wait_for apart 50 || fail "the windows did not move apart"
 
 picture() {
   local box
@@ -78,9 +97,14 @@ keys() {  # label, keys...: typed into the editor, each awaited on the screen
   shift
   for key in "$@"; do
     before=$(picture hash)
-    xdotool key --window "$main" "$key"
+    if [[ $manager == openbox ]]; then
+      xdotool windowactivate --sync "$main" key "$key"
+    else
+      xdotool key --window "$main" "$key"
+    fi
     settle "$label-$key"
   done
+  typed=1
 }
 # A click of the puck at (x, y) inches on the tablet's window (50 pixels an inch, 9 high).
 click() {  # label, button, x, y
@@ -88,12 +112,18 @@ click() {  # label, button, x, y
   xdotool mousemove --window "$tablet" $(($3 * 50)) $(((9 - $4) * 50))
   settle "$1-move"
   before=$(picture hash)
+  # After keys the editor has the focus: this click is the one that gives it to the tablet.
+  if [[ $manager == openbox && $typed == 1 ]]; then
+    [[ $(xdotool getwindowfocus) != "$tablet" ]] || fail "$1: the tablet has the focus already"
+  fi
+  typed=0
   xdotool click "$2"
   settle "$1-click"
 }
 
 # shellcheck disable=SC2034 # read by settle's awaited condition
 before=""
+typed=0
 settle start
 keys io F4
 keys tracer d y Return
