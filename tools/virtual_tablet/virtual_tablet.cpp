@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -81,8 +82,10 @@ int main(int argc, char** argv) {
     std::cerr << "virtual_tablet: no line to serve\n";
     return 2;
   }
-  const std::string line_path =
-      o.link.empty() ? (slave >= 0 ? ::ttyname(slave) : o.device) : o.link;
+  const char* pty_name = slave >= 0 ? ::ttyname(slave) : nullptr;
+  const std::string line_path = !o.link.empty()       ? std::filesystem::absolute(o.link).string()
+                                : pty_name != nullptr ? std::string(pty_name)
+                                                      : o.device;
   // What makes it TRACER's tablet, for a person starting it by hand.
   std::cerr << "virtual_tablet: for TRACER map COM1 to this line (DS_COM1=" << line_path
             << ") and give a fresh block these settings, lines of BENDER's settings file"
