@@ -27,7 +27,9 @@ std::string FreezeName(Single n) { return "FREEZE" + rt::Digits(n) + ".DAT"; }
 void Editor::MountPrompt(int row, int colour) {
   platform::Screen& s = m.screen();
   s.Color(colour);
-  panel.PrintAt(row, 25, "Mount Data Disk in Drive " + b.DRIVE.substr(0, 1));
+  // A DRIVE without a letter is the data folder, drive C.
+  const bool lettered = b.DRIVE.size() >= 2 && b.DRIVE[1] == ':';
+  panel.PrintAt(row, 25, "Mount Data Disk in Drive " + (lettered ? b.DRIVE.substr(0, 1) : "C"));
 }
 
 void Editor::ReadDialogue() {

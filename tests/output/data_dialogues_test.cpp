@@ -54,6 +54,26 @@ TEST_F(DialogueTest, ReadNames) {
   EXPECT_TRUE(backend->Saw("ABCD.DAT"));
 }
 
+// The mount prompt names the drive the files are on: a DRIVE without a letter is the data
+// folder, drive C.
+TEST_F(DialogueTest, MountPromptNamesTheDriveLetter) {
+  PutFile("ABCD.DAT", 1);
+  const std::vector<std::pair<std::string, std::string>> cases{{"C:", "C"}, {"", "C"}};
+  for (const auto& [drive, letter] : cases) {
+    SCOPED_TRACE("DRIVE '" + drive + "'");
+    b.DRIVE = drive;
+    const std::string prompt = "Mount Data Disk in Drive " + letter;
+    backend->seen.clear();
+    Keys("N\rxABCD\r");
+    editor->ReadDialogue();
+    EXPECT_TRUE(backend->Saw(prompt)) << "READ";
+    backend->seen.clear();
+    Keys("xM\r\r");
+    editor->WriteDialogue();
+    EXPECT_TRUE(backend->Saw(prompt)) << "WRITE";
+  }
+}
+
 TEST_F(DialogueTest, ReadAppendPutsOneBreakAndReportsOnlyTheNewPoints) {
   PutFile("MORE.DAT", 2);
   SetPoints({{1, 1}, {2, 2}});
