@@ -143,8 +143,9 @@ class SerialPty : public ::testing::Test {
   void Send(std::string_view bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  // What the channel wrote, waiting up to wait_ms for the first byte.
-  std::string Received(int wait_ms = 1000) {
+  // What the channel wrote, waiting up to wait_ms for the first byte (the default is
+  // generous: on a loaded machine the pty may take its time).
+  std::string Received(int wait_ms = 10000) {
     std::string out;
     pollfd p{master_, POLLIN, 0};
     if (::poll(&p, 1, wait_ms) <= 0) return out;
@@ -153,9 +154,11 @@ class SerialPty : public ::testing::Test {
       out.append(buf, static_cast<std::size_t>(n));
     return out;
   }
-  // Waits until the channel sees n bytes (the pty hands them over at once, nearly).
+  // Waits until the channel sees n bytes: the pty hands them over at once, nearly, but a
+  // loaded machine may hold them back, so the bound is generous.
   void AwaitWaiting(Channel& c, int n) {
-    for (int i = 0; i < 200 && c.Waiting() < n; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (c.Waiting() < n && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }

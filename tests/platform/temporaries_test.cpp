@@ -99,11 +99,13 @@ TEST_F(Temporaries, OnlyTemporariesOfGoneWritersAreSwept) {
 }
 
 // A writer in a child process: opens DRAW.DAT for output and writes `lines` numbered
-// lines in rounds, for ever, or once and then waits on `hold` when given.
-[[noreturn]] void Writer(const Settings& settings, int lines, int hold) {
+// lines in rounds, for ever, or once and then waits on `hold` when given. A byte on
+// `started` says the first round's file is open.
+[[noreturn]] void Writer(const Settings& settings, int lines, int hold, int started = -1) {
   Files files(settings);
   for (int round = 0;; ++round) {
     files.Open(1, "DRAW.DAT", OpenMode::kOutput);
+    if (round == 0 && started >= 0) (void)::write(started, "s", 1);
     for (int i = 0; i < lines; ++i) files.Print(1, std::to_string(round) + "," + std::to_string(i));
     files.Print(1, "END");
     if (hold >= 0) {
@@ -145,8 +147,19 @@ TEST_F(Temporaries, KillTrialsLeaveNoTemporaryAndNoTornFileAfterTheNextStart) {
   int left_behind = 0;
   constexpr int kTrials = 60;
   for (int trial = 0; trial < kTrials; ++trial) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
     const pid_t child = ::fork();
-    if (child == 0) Writer(settings_, 3000, -1);
+    if (child == 0) {
+      ::close(pipe_fds[0]);
+      Writer(settings_, 3000, -1, pipe_fds[1]);
+    }
+    ::close(pipe_fds[1]);
+    // The delay counts from the writer's first open, not from the fork: a loaded machine
+    // may start the child late, and a kill before it writes would prove nothing.
+    char c = 0;
+    EXPECT_EQ(::read(pipe_fds[0], &c, 1), 1) << "trial " << trial;
+    ::close(pipe_fds[0]);
     ::usleep(static_cast<useconds_t>(delay_us(random)));
     ::kill(child, SIGKILL);
     int status = 0;

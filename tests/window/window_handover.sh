@@ -27,15 +27,19 @@ main_pid=$!
 pids+=("$main_pid")
 wait_for '[[ -n $(window) ]]' 100 || { echo "FAIL: no window"; cat "$work/main.log"; exit 1; }
 before=$(window)
-sleep 0.5
+wait_still "$before" 600 || { echo "FAIL: the editor's screen did not settle"; exit 1; }
 # Caps Lock is on in the editor: the plain letter keys give capitals. SURE? Y, then
-# SAVE DWG? N.
+# SAVE DWG? N. Each key is awaited on the screen, however slow a loaded machine is.
 for key in F6 s y Return n Return; do
+  shown=$(picture_hash "$before")
   xdotool key --window "$before" "$key"
-  sleep 0.3
+  [[ -e $work/husk-ran ]] && break
+  wait_change "$before" "$shown" 600 || [[ -e $work/husk-ran ]] ||
+    { echo "FAIL: key $key changed nothing"; cat "$work/main.log"; exit 1; }
 done
-wait_for '[[ -e $work/husk-ran ]]' 150 || { echo "FAIL: HUSK did not run"; cat "$work/main.log"; exit 1; }
-sleep 1
+wait_for '[[ -e $work/husk-ran ]]' 600 || { echo "FAIL: HUSK did not run"; cat "$work/main.log"; exit 1; }
+# MAIN draws its menu again after the hand-over and then waits for a key.
+wait_still "$before" 600 || { echo "FAIL: the screen did not settle after the hand-over"; exit 1; }
 after=$(window)
 kill -0 "$main_pid" || { echo "FAIL: MAIN ended after the hand-over"; cat "$work/main.log"; exit 1; }
 if [[ $before != "$after" ]]; then

@@ -14,8 +14,10 @@ mkdir -p "$work/data"
 HOME=$work DS_DATA=$work/data DS_MACHINE=window SDL_AUDIODRIVER=alsa \
   ALSA_CONFIG_PATH=$work/no-cards.conf timeout 60 "$bin/MAIN" >"$work/main.log" 2>&1 &
 pids+=($!)
-wait_for '[[ -n $(window) ]]' 100 || { echo "FAIL: no window"; cat "$work/main.log"; exit 1; }
-sleep 0.5
+wait_for '[[ -n $(window) ]]' 600 || { echo "FAIL: no window"; cat "$work/main.log"; exit 1; }
+# The line is said as the window's machine opens, before the editor draws: its first
+# screen drawn and still means nothing more is coming.
+wait_still "$(window)" 600 || { echo "FAIL: the editor's screen did not settle"; exit 1; }
 kill -TERM "${pids[-1]}"
 wait "${pids[-1]}" || true
 want="sound is off: no sound device was found"

@@ -42,3 +42,32 @@ geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
     /Width/ {w = $2} /Height/ {h = $2} END {print x, y, w, h}'
 }
+# The digest of a window's picture on the screen (it changes when the program draws).
+picture_hash() { read -r -a _box <<<"$(geometry "$1")"; python3 "$here/xwd_region.py" "$work/Xvfb_screen0" "${_box[@]}" hash; }
+# Waits, up to tenths of a second, until the window's picture differs from a digest.
+wait_change() {  # window, digest, tenths
+  local _
+  for _ in $(seq "$3"); do
+    [[ $(picture_hash "$1") != "$2" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Waits until the window's picture has held still for a second (the program is idle
+# again), up to tenths of a second.
+wait_still() {  # window, tenths
+  local last now held=0
+  last=$(picture_hash "$1")
+  for _ in $(seq "$2"); do
+    sleep 0.1
+    now=$(picture_hash "$1")
+    if [[ $now == "$last" ]]; then
+      held=$((held + 1))
+      ((held >= 10)) && return 0
+    else
+      held=0
+      last=$now
+    fi
+  done
+  return 1
+}
