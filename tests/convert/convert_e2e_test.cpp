@@ -201,5 +201,76 @@ TEST_F(Dsconvert, AnEzdxfDrawingImportedPlottedByMainAndReadByHp2xx) {
   EXPECT_NE(stats.find("pen changes: 3\n"), std::string::npos) << stats;
 }
 
+// Figures a CAD file can hold that the converter once crashed on, looped on without end, or
+// wrote as INF and NAN: each drawn or refused by name and line, within a bounded time and
+// memory, and a refusal leaves nothing behind.
+struct OddFigure {
+  const char* name;
+  std::string entity;   // group pairs of one entity, after "0 SECTION 2 ENTITIES"
+  const char* refusal;  // empty: converted
+};
+
+std::string InEntities(const std::string& entity) {
+  return test::Dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + entity +
+         test::Dxf({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+std::string Arc(const char* a0, const char* a1) {
+  return test::Dxf(
+      {{0, "ARC"}, {8, "0"}, {10, "2"}, {20, "2"}, {30, "0"}, {40, "0.5"}, {50, a0}, {51, a1}});
+}
+
+class DsconvertOddFigure : public Dsconvert, public ::testing::WithParamInterface<OddFigure> {};
+
+TEST_P(DsconvertOddFigure, IsDrawnOrRefusedByNameAndLine) {
+  const OddFigure& c = GetParam();
+  Put(dir / "IN.DXF", InEntities(c.entity));
+  // An endless loop would take the machine's memory: cap it well above any drawing's need.
+  const test::BoundedResult r =
+      RunBounded("ulimit -v 4000000; " + kBin + "/dsconvert " + Q(dir / "IN.DXF") + " " +
+                     Q(dir / "OUT.DAT") + " > " + Q(dir / "stdout.txt"),
+                 20);
+  ASSERT_FALSE(r.timed_out) << c.name;
+  if (std::string(c.refusal).empty()) {
+    EXPECT_EQ(r.exit_code, 0) << c.name << ": " << r.stderr_text;
+    EXPECT_TRUE(fs::exists(dir / "OUT.DAT")) << c.name;
+    const std::string dat = Slurp(dir / "OUT.DAT");
+    EXPECT_EQ(dat.find("INF"), std::string::npos) << dat;
+    EXPECT_EQ(dat.find("NAN"), std::string::npos) << dat;
+    return;
+  }
+  EXPECT_EQ(r.exit_code, 1) << c.name << ": " << r.stderr_text;
+  EXPECT_NE(r.stderr_text.find(c.refusal), std::string::npos) << c.name << ": " << r.stderr_text;
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_TRUE(entry.path().filename() == "IN.DXF" || entry.path().filename() == "stdout.txt")
+        << c.name << ": " << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DsconvertOddFigure,
+    ::testing::Values(
+        OddFigure{"arc_start_past_its_end", Arc("400", "10"), ""},
+        OddFigure{"arc_of_equal_angles", Arc("30", "30"), ""},
+        OddFigure{"arc_of_huge_angles", Arc("1e9", "-1e9"), ""},
+        OddFigure{"line_beyond_the_single_range",
+                  test::Dxf({{0, "LINE"}, {8, "0"}, {10, "1e39"}, {20, "0"}, {11, "1"}, {21, "1"}}),
+                  "line 10: the LINE begun on line 5 holds 1e39 (group 10), which is not a finite "
+                  "single number"},
+        OddFigure{"circle_of_a_huge_radius",
+                  test::Dxf({{0, "CIRCLE"}, {8, "0"}, {10, "1"}, {20, "1"}, {40, "1e308"}}),
+                  "line 14: the CIRCLE begun on line 5 holds 1e308 (group 40)"},
+        OddFigure{"not_a_number", test::Dxf({{0, "POINT"}, {8, "0"}, {10, "nan"}, {20, "1"}}),
+                  "line 10: the POINT begun on line 5 holds nan (group 10)"},
+        OddFigure{"arc_reaching_past_the_range",
+                  test::Dxf({{0, "ARC"},
+                             {8, "0"},
+                             {10, "3e38"},
+                             {20, "0"},
+                             {40, "2e38"},
+                             {50, "0"},
+                             {51, "90"}}),
+                  "line 5: the ARC reaches beyond the single numbers' range"}),
+    [](const ::testing::TestParamInfo<OddFigure>& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace ds

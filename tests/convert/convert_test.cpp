@@ -87,6 +87,52 @@ PointList List(std::vector<std::pair<float, float>> entries) {
   return l;
 }
 
+TEST_F(ConvertDir, ArcAnglesAreNormalisedOnceAndEqualAnglesMakeAFullTurn) {
+  struct Case {
+    const char *a0, *a1;
+    double from_deg, to_deg;
+  };
+  for (const Case& c : {Case{"400", "10", 40, 10}, Case{"30", "30", 30, 30},
+                        Case{"1e9", "-1e9", 280, 80}, Case{"-90", "720", 270, 0}}) {
+    Put(dir / "A.DXF", test::Dxf({{0, "SECTION"},
+                                  {2, "ENTITIES"},
+                                  {0, "ARC"},
+                                  {8, "0"},
+                                  {10, "2"},
+                                  {20, "2"},
+                                  {40, "0.5"},
+                                  {50, c.a0},
+                                  {51, c.a1},
+                                  {0, "ENDSEC"},
+                                  {0, "EOF"}}));
+    const DxfImport imp = ReadDxf(dir / "A.DXF", DxfOptions{});
+    ASSERT_EQ(imp.figure.lines.size(), 1u) << c.a0;
+    const std::vector<Point>& p = imp.figure.lines[0].points;
+    ASSERT_GE(p.size(), 3u) << c.a0;
+    const double k = 3.14159265358979 / 180;
+    EXPECT_NEAR(p.front().x, 2 + 0.5 * std::cos(c.from_deg * k), 1e-5) << c.a0;
+    EXPECT_NEAR(p.front().y, 2 + 0.5 * std::sin(c.from_deg * k), 1e-5) << c.a0;
+    EXPECT_NEAR(p.back().x, 2 + 0.5 * std::cos(c.to_deg * k), 1e-5) << c.a0;
+    EXPECT_NEAR(p.back().y, 2 + 0.5 * std::sin(c.to_deg * k), 1e-5) << c.a0;
+    // Counter-clockwise all the way: the sweep is what the normalised angles leave.
+    double sweep = 0;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+      const double a = std::atan2(p[i - 1].y - 2, p[i - 1].x - 2);
+      const double b = std::atan2(p[i].y - 2, p[i].x - 2);
+      sweep += std::remainder(b - a, 2 * 3.14159265358979);
+    }
+    double want = c.to_deg - c.from_deg;
+    if (want <= 0) want += 360;
+    EXPECT_NEAR(sweep / k, want, 0.1) << c.a0;
+  }
+}
+
+TEST(ArcPoints, AStepTooSmallToDrawIsBoundedByTheCapacity) {
+  // A radius so large on the paper that the step is lost in single precision.
+  EXPECT_THROW(FigurePoints(0, 0, 1e30f, 0, 6, true, 1016, 1016, 500), ConvertError);
+  EXPECT_EQ(FigurePoints(0, 0, 1, 1, 1, true, 1016, 1016).size(), 2u);
+}
+
 TEST(PointPolylines, BreaksSeparateAndPenRecordsColourWhatFollows) {
   const Figure f = FigureOfPoints(List({{kBrk, kBrk},
                                         {1, 1},

@@ -178,6 +178,8 @@ ConvertReport Convert(const ConvertOptions& o) {
       }
       if (imp.bulges > 0)
         Warn(report, o.strict, std::to_string(imp.bulges) + " polyline bulges drawn straight");
+      for (const auto& [kind, n] : imp.unusable)
+        Warn(report, o.strict, std::to_string(n) + " " + kind + " skipped");
       figure = std::move(imp.figure);
       figure.paper_in = o.frame_in;
       if (*to == Format::kPointData) {

@@ -40,53 +40,100 @@ std::string Trim(const std::string& s) {
   return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
 }
 
+// Where an entity stands in the file, for messages.
+struct Source {
+  std::string kind;
+  long line = 0;
+};
+
 // A circle or arc as the file gives it; turned into points once the extents are known.
+// An arc's angles are normalised once, as DXF readers take them: the start into 0..360,
+// the end too, and an end equal to the start is a full turn (start + 360).
 struct Round {
   std::string layer;
   double cx, cy, r, a0_deg, a1_deg;
   bool arc;
+  Source from;
 };
 
 struct Pending {
   std::string layer;
   bool closed = false;
   std::vector<Point> points;
+  Source from;
 };
+
+double Degrees0To360(double a) {
+  double d = std::fmod(a, 360.0);
+  if (d < 0) d += 360.0;
+  return d >= 360.0 ? 0.0 : d;
+}
+
+// Group codes whose values are reals (coordinates, distances, angles, scales, extrusion).
+bool RealGroup(unsigned int code) {
+  return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
+         (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
+         (code >= 1010 && code <= 1059);
+}
+
+bool FiniteSingle(double v) {
+  return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
+}
 
 class Reader : public DL_CreationAdapter {
  public:
-  std::vector<std::pair<std::string, Polyline>> lines;  // layer, polyline
+  struct Line {
+    std::string layer;
+    Polyline polyline;
+    Source from;
+  };
+  std::vector<Line> lines;
   std::vector<Round> rounds;
   std::vector<std::string> layer_order;
   std::map<std::string, int> unknown;
   int bulges = 0;
   bool saw_eof = false;
   bool in_entities = false;
+  bool in_geometry = false;  // ENTITIES or BLOCKS
+  std::string bad_value;     // the first value no point data file could hold
 
+  // Every pair passes here first; dxflib hands over an entity when the next one begins.
   void processCodeValuePair(unsigned int code, const std::string& value) override {
+    line_ += 2;
     const std::string v = Trim(value);
     if (code == 0) {
       entity_start_ = v;
+      done_ = current_;
+      current_ = {v, line_ - 1};
       if (v == "EOF") saw_eof = true;
-      if (v == "ENDSEC") in_entities = false;
+      if (v == "ENDSEC") in_entities = in_geometry = false;
       if (in_entities && !Known(v)) ++unknown[v];
     } else if (code == 2 && entity_start_ == "SECTION") {
       in_entities = v == "ENTITIES";
+      in_geometry = in_entities || v == "BLOCKS";
       entity_start_.clear();
+    } else if (in_geometry && RealGroup(code) && bad_value.empty()) {
+      char* end = nullptr;
+      const double x = std::strtod(v.c_str(), &end);
+      if (end != v.c_str() && !FiniteSingle(x))
+        bad_value = "line " + std::to_string(line_) + ": the " + current_.kind + " begun on line " +
+                    std::to_string(current_.line) + " holds " + v + " (group " +
+                    std::to_string(code) +
+                    "), which is not a finite single number (at most 3.4E+38)";
     }
   }
 
   void addLine(const DL_LineData& d) override {
     Finish();
-    Add(Layer(), {{d.x1, d.y1}, {d.x2, d.y2}});
+    Add(Layer(), {{d.x1, d.y1}, {d.x2, d.y2}}, done_);
   }
   void addPoint(const DL_PointData& d) override {
     Finish();
-    Add(Layer(), {{d.x, d.y}});
+    Add(Layer(), {{d.x, d.y}}, done_);
   }
   void addPolyline(const DL_PolylineData& d) override {
     Finish();
-    pending_ = Pending{Layer(), (d.flags & 1) != 0, {}};
+    pending_ = Pending{Layer(), (d.flags & 1) != 0, {}, done_};
   }
   void addVertex(const DL_VertexData& d) override {
     if (!pending_) return;
@@ -97,12 +144,15 @@ class Reader : public DL_CreationAdapter {
   void addCircle(const DL_CircleData& d) override {
     Finish();
     Note(Layer());
-    rounds.push_back({Layer(), d.cx, d.cy, d.radius, 0, 360, false});
+    rounds.push_back({Layer(), d.cx, d.cy, d.radius, 0, 360, false, done_});
   }
   void addArc(const DL_ArcData& d) override {
     Finish();
     Note(Layer());
-    rounds.push_back({Layer(), d.cx, d.cy, d.radius, d.angle1, d.angle2, true});
+    const double a0 = Degrees0To360(d.angle1);
+    double a1 = Degrees0To360(d.angle2);
+    if (a1 == a0) a1 = a0 + 360;
+    rounds.push_back({Layer(), d.cx, d.cy, d.radius, a0, a1, true, done_});
   }
 
   void Finish() {
@@ -111,7 +161,7 @@ class Reader : public DL_CreationAdapter {
     pending_.reset();
     if (p.points.empty()) return;
     if (p.closed && p.points.size() > 1) p.points.push_back(p.points.front());
-    Add(p.layer, std::move(p.points));
+    Add(p.layer, std::move(p.points), p.from);
   }
 
  private:
@@ -125,15 +175,18 @@ class Reader : public DL_CreationAdapter {
     if (std::find(layer_order.begin(), layer_order.end(), layer) == layer_order.end())
       layer_order.push_back(layer);
   }
-  void Add(const std::string& layer, std::vector<Point> points) {
+  void Add(const std::string& layer, std::vector<Point> points, const Source& from) {
     Note(layer);
     Polyline line;
     line.points = std::move(points);
-    lines.emplace_back(layer, std::move(line));
+    lines.push_back({layer, std::move(line), from});
   }
 
   std::string entity_start_;
   std::optional<Pending> pending_;
+  long line_ = 0;   // the file's line of the last value read
+  Source current_;  // the entity being read
+  Source done_;     // the one dxflib hands over now
 };
 
 // The circle's extremes that lie on the arc's sweep, and its end points.
@@ -175,16 +228,27 @@ std::string PenLayer(int pen) { return "PEN" + std::to_string(pen); }
 }  // namespace
 
 std::vector<Point> FigurePoints(float cx, float cy, float r, float a0, float a1, bool arc,
-                                float punitx, float plotupi) {
+                                float punitx, float plotupi, int capacity) {
   std::vector<Point> pts;
   const float xa = cx + r * std::cos(a0), ya = cy + r * std::sin(a0);
   const float xe = cx + r * std::cos(a1), ye = cy + r * std::sin(a1);
   float ta = a0;
   const float tb = a1 < a0 ? a1 + 2 * kPi : a1;
+  if (!(tb > ta)) {
+    // No sweep left in single precision: the arc is its two end points.
+    pts.push_back({xa, ya});
+    if (arc) pts.push_back({xe, ye});
+    return pts;
+  }
   const float rin = r * punitx / plotupi;
   const float delta = 1 / (10 * rin + 1 / std::fabs(tb - ta) + 2);
-  for (float t = ta; t <= tb; t += delta)
+  for (float t = ta; t <= tb; t += delta) {
+    // Also the bound of a step too small to move t on.
+    if (static_cast<int>(pts.size()) >= capacity)
+      throw ConvertError("it needs more than " + std::to_string(capacity) + " points");
     pts.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+  }
+  if (pts.empty()) pts.push_back({xa, ya});
   if (!arc) {
     pts.push_back({cx + r * std::cos(ta), cy + r * std::sin(ta)});
     return pts;
@@ -235,6 +299,7 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
   if (!dxf.in(file.string(), &reader))
     throw ConvertError(file.string() + ": dxflib cannot read it");
   reader.Finish();
+  if (!reader.bad_value.empty()) throw ConvertError(file.string() + ": " + reader.bad_value);
   if (!reader.saw_eof) throw ConvertError(file.string() + ": the DXF is cut short (no EOF marker)");
 
   // Pens for the layers.
@@ -255,8 +320,8 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
 
   Rect box;
   bool any = false;
-  for (const auto& [layer, line] : reader.lines)
-    for (const Point& p : line.points) Extend(box, any, p.x, p.y);
+  for (const Reader::Line& line : reader.lines)
+    for (const Point& p : line.polyline.points) Extend(box, any, p.x, p.y);
   for (const Round& c : reader.rounds) ExtendRound(box, any, c);
   if (!any)
     throw ConvertError(file.string() + ": no LINE, POLYLINE, CIRCLE, ARC or POINT to import");
@@ -272,18 +337,32 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
   DxfImport out;
   // The plot scale MAIN sets up for these limits on that frame.
   const float punitx = o.plotupi / static_cast<float>(box.width()) * o.frame_width_in;
-  for (auto& [layer, line] : reader.lines) {
-    line.pen = pens[layer];
-    out.figure.lines.push_back(std::move(line));
+  const auto where = [&](const Source& from) {
+    return file.string() + ": line " + std::to_string(from.line) + ": the " + from.kind;
+  };
+  for (Reader::Line& line : reader.lines) {
+    line.polyline.pen = pens[line.layer];
+    out.figure.lines.push_back(std::move(line.polyline));
   }
   for (const Round& c : reader.rounds) {
-    if (!(c.r > 0)) continue;
+    if (!(c.r > 0)) {
+      ++out.unusable[c.from.kind + " of radius 0 or less"];
+      continue;
+    }
     Polyline line;
     line.pen = pens[c.layer];
     const auto a0 = static_cast<float>(c.arc ? c.a0_deg * kRadPerDeg : 0);
     const auto a1 = static_cast<float>(c.arc ? c.a1_deg * kRadPerDeg : 2 * kPi);
-    line.points = FigurePoints(static_cast<float>(c.cx), static_cast<float>(c.cy),
-                               static_cast<float>(c.r), a0, a1, c.arc, punitx, o.plotupi);
+    try {
+      line.points = FigurePoints(static_cast<float>(c.cx), static_cast<float>(c.cy),
+                                 static_cast<float>(c.r), a0, a1, c.arc, punitx, o.plotupi);
+    } catch (const ConvertError& e) {
+      throw ConvertError(where(c.from) + " cannot be drawn: " + e.what());
+    }
+    for (const Point& p : line.points)
+      if (!FiniteSingle(static_cast<float>(p.x)) || !FiniteSingle(static_cast<float>(p.y)))
+        throw ConvertError(where(c.from) +
+                           " reaches beyond the single numbers' range (at most 3.4E+38)");
     out.figure.lines.push_back(std::move(line));
   }
   // The limits hold every point made, so that none is clipped away.
