@@ -201,6 +201,28 @@ TEST_F(Dsconvert, AnEzdxfDrawingImportedPlottedByMainAndReadByHp2xx) {
   EXPECT_NE(stats.find("pen changes: 3\n"), std::string::npos) << stats;
 }
 
+TEST_F(Dsconvert, AKilledConversionsTemporaryIsSweptByTheNextOne) {
+  Put(dir / "A.DAT", kDrawing);
+  const std::string args = Q(dir / "A.DAT") + " " + Q(dir / "OUT.SVG");
+  const test::BoundedResult killed = RunBounded(
+      "DS_TEST_FAULT=REPLACE:KILL " + kBin + "/dsconvert " + args + "; echo $? > " + Q(dir / "rc"),
+      60);
+  ASSERT_FALSE(killed.timed_out);
+  EXPECT_EQ(Slurp(dir / "rc"), "137\n");  // killed by SIGKILL
+  const auto others = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename();
+      if (name != "A.DAT" && name != "rc" && name != "stdout.txt") names.push_back(name);
+    }
+    return names;
+  };
+  ASSERT_EQ(others().size(), 1u);
+  EXPECT_EQ(others()[0].rfind(".~OUT.SVG.", 0), 0u) << others()[0];
+  EXPECT_EQ(Run(args).exit_code, 0);
+  EXPECT_EQ(others(), std::vector<std::string>{"OUT.SVG"});
+}
+
 // Figures a CAD file can hold that the converter once crashed on, looped on without end, or
 // wrote as INF and NAN: each drawn or refused by name and line, within a bounded time and
 // memory, and a refusal leaves nothing behind.

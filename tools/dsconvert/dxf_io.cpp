@@ -2,8 +2,6 @@
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +13,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/files.h"
 #include "platform/host_files.h"
 
 namespace ds::convert {
@@ -386,19 +385,14 @@ std::vector<std::uint8_t> DxfBytes(const Figure& f) {
   for (const Polyline& line : f.lines)
     if (!line.travel && !line.points.empty()) used.insert(line.pen);
 
-  std::string tmpl = (fs::temp_directory_path() / "dsconvert-dxf-XXXXXX").string();
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw ConvertError("cannot make a temporary file for the DXF");
-  const fs::path tmp = tmpl;
-  struct Remove {
-    fs::path p;
-    int fd;
-    ~Remove() {
-      ::close(fd);
-      std::error_code ec;
-      fs::remove(p, ec);
-    }
-  } remove{tmp, fd};
+  // dxflib writes only to a named file: one in a scratch folder of ours.
+  std::optional<platform::ScratchFolder> scratch;
+  try {
+    scratch.emplace("dsconvert");
+  } catch (const std::exception& e) {
+    throw ConvertError(std::string("cannot make a temporary file for the DXF: ") + e.what());
+  }
+  const fs::path tmp = scratch->path() / "OUT.DXF";
 
   DL_Dxf dxf;
   std::unique_ptr<DL_WriterA> dw(dxf.out(tmp.string().c_str(), DL_Codes::AC1009));
