@@ -7,11 +7,13 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/host_files.h"
@@ -124,10 +126,12 @@ class Reader : public DL_CreationAdapter {
 
   void addLine(const DL_LineData& d) override {
     Finish();
+    Need(done_, {d.x1, d.y1, d.x2, d.y2});
     Add(Layer(), {{d.x1, d.y1}, {d.x2, d.y2}}, done_);
   }
   void addPoint(const DL_PointData& d) override {
     Finish();
+    Need(done_, {d.x, d.y});
     Add(Layer(), {{d.x, d.y}}, done_);
   }
   void addPolyline(const DL_PolylineData& d) override {
@@ -136,6 +140,7 @@ class Reader : public DL_CreationAdapter {
   }
   void addVertex(const DL_VertexData& d) override {
     if (!pending_) return;
+    Need(done_, {d.x, d.y, d.bulge});
     if (d.bulge != 0) ++bulges;
     pending_->points.push_back({d.x, d.y});
   }
@@ -143,11 +148,13 @@ class Reader : public DL_CreationAdapter {
   void addCircle(const DL_CircleData& d) override {
     Finish();
     Note(Layer());
+    Need(done_, {d.cx, d.cy, d.radius});
     rounds.push_back({Layer(), d.cx, d.cy, d.radius, 0, 360, false, done_});
   }
   void addArc(const DL_ArcData& d) override {
     Finish();
     Note(Layer());
+    Need(done_, {d.cx, d.cy, d.radius, d.angle1, d.angle2});
     const double a0 = Degrees0To360(d.angle1);
     double a1 = Degrees0To360(d.angle2);
     if (a1 == a0) a1 = a0 + 360;
@@ -170,6 +177,13 @@ class Reader : public DL_CreationAdapter {
     return known.count(kind) > 0;
   }
   std::string Layer() { return Upper(getAttributes().getLayer()); }
+  // What dxflib hands over, whatever section it took it from.
+  void Need(const Source& from, std::initializer_list<double> values) {
+    for (double v : values)
+      if (!FiniteSingle(v) && bad_value.empty())
+        bad_value = "line " + std::to_string(from.line) + ": the " + from.kind +
+                    " holds a value that is not a finite single number (at most 3.4E+38)";
+  }
   void Note(const std::string& layer) {
     if (std::find(layer_order.begin(), layer_order.end(), layer) == layer_order.end())
       layer_order.push_back(layer);
@@ -223,6 +237,44 @@ int AciOfPen(int pen) {
 }
 
 std::string PenLayer(int pen) { return "PEN" + std::to_string(pen); }
+
+// dxflib sizes its arrays from the counts an entity gives before its items (an LWPOLYLINE's
+// vertices, a SPLINE's knots and points, a LEADER's vertices) and trusts them: a count
+// beyond what the file can hold would make it allocate without end or overflow. Such a
+// count is refused here, before dxflib reads anything: "" when there is none.
+std::string BadCount(const std::string& text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t eol = text.find('\n', pos);
+    if (eol == std::string::npos) eol = text.size();
+    lines.push_back(std::string_view(text).substr(pos, eol - pos));
+    pos = eol + 1;
+  }
+  const auto most = static_cast<long long>(lines.size() / 2);
+  const auto trim = [](std::string_view v) {
+    while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+    while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+    return std::string(v);
+  };
+  std::string kind;
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const std::string code = trim(lines[i]), value = trim(lines[i + 1]);
+    if (code == "0") {
+      kind = value;
+      continue;
+    }
+    const bool counted = (kind == "LWPOLYLINE" && code == "90") ||
+                         (kind == "SPLINE" && (code == "72" || code == "73" || code == "74")) ||
+                         (kind == "LEADER" && code == "76");
+    if (!counted) continue;
+    char* end = nullptr;
+    const long long n = std::strtoll(value.c_str(), &end, 10);
+    if (n > most || n < -most)
+      return "line " + std::to_string(i + 2) + ": the " + kind + " claims " + value +
+             " items (group " + code + "), more than the file holds";
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -292,6 +344,8 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     if (text.find_first_not_of(" \t\r\n") == std::string::npos)
       throw ConvertError(file.string() + ": the file is empty");
+    if (const std::string bad = BadCount(text); !bad.empty())
+      throw ConvertError(file.string() + ": " + bad);
   }
   Reader reader;
   DL_Dxf dxf;
@@ -363,6 +417,11 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
         throw ConvertError(where(c.from) +
                            " reaches beyond the single numbers' range (at most 3.4E+38)");
     out.figure.lines.push_back(std::move(line));
+  }
+  if (out.figure.lines.empty()) {
+    std::string skipped;
+    for (const auto& [kind, n] : out.unusable) skipped += ", " + std::to_string(n) + " " + kind;
+    throw ConvertError(file.string() + ": nothing to draw" + skipped);
   }
   // The limits hold every point made, so that none is clipped away.
   for (const Polyline& line : out.figure.lines)
