@@ -303,5 +303,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 5: the ARC reaches beyond the single numbers' range"}),
     [](const ::testing::TestParamInfo<OddFigure>& i) { return std::string(i.param.name); });
 
+// Drawings as CAD programs write them, each made by ezdxf in the test: our point data
+// agrees with ezdxf's rendering of the modelspace within 0.5% in total length and 0.1% of
+// the drawing's size in bounding box.
+struct CadDrawing {
+  const char* name;     // a case of tests/convert/ezdxf_compare.py
+  const char* warning;  // said on standard error, or empty
+};
+
+class DsconvertCadDrawing : public Dsconvert, public ::testing::WithParamInterface<CadDrawing> {};
+
+TEST_P(DsconvertCadDrawing, AgreesWithEzdxfsRendering) {
+  if (!Have(std::string(kPython) + " -c 'import ezdxf'"))
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  const CadDrawing& c = GetParam();
+  const test::BoundedResult r =
+      RunBounded(std::string(kPython) + " " + DS_CONVERT_TESTS + "/ezdxf_compare.py " + c.name +
+                     " " + kBin + "/dsconvert " + Q(dir) + " > " + Q(dir / "compare.txt"),
+                 120);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  const std::string said = Slurp(dir / "compare.txt");
+  ASSERT_EQ(said.rfind("exit 0 ", 0), 0u) << said;
+  EXPECT_EQ(said.substr(7, said.find('\n') - 7), c.warning) << said;
+  const std::size_t at = said.find("agree ");
+  ASSERT_NE(at, std::string::npos) << said;
+  double length_off = 100, box_off = 100;
+  ASSERT_EQ(std::sscanf(said.c_str() + at, "agree %lf %lf", &length_off, &box_off), 2) << said;
+  EXPECT_LT(length_off, 0.5) << said;
+  EXPECT_LT(box_off, 0.1) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DsconvertCadDrawing,
+    ::testing::Values(CadDrawing{"r12", ""}, CadDrawing{"r2018", ""}, CadDrawing{"binary", ""},
+                      CadDrawing{"inserts", ""}, CadDrawing{"minsert", ""},
+                      CadDrawing{"dimension",
+                                 "dsconvert: warning: 1 entities of other kinds "
+                                 "skipped: MTEXT 1"},
+                      CadDrawing{"extrusion", ""}, CadDrawing{"ellipse", ""},
+                      CadDrawing{"spline", ""}, CadDrawing{"hatch", ""}, CadDrawing{"meshes", ""},
+                      CadDrawing{"splinefit", ""}, CadDrawing{"layers24", ""},
+                      CadDrawing{"paperspace",
+                                 "dsconvert: warning: 1 entities in paperspace skipped"}),
+    [](const ::testing::TestParamInfo<CadDrawing>& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace ds

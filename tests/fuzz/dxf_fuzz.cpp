@@ -1,5 +1,6 @@
 // libFuzzer entry for the DXF reader: any bytes are read into a figure or refused with a
-// ConvertError, within bounded points, and every point made is a finite single.
+// ConvertError, within bounded points (two million in all), and every point made is a
+// finite single.
 #include <unistd.h>
 
 #include <cmath>
@@ -11,7 +12,6 @@
 #include <string>
 
 #include "dxf_io.h"
-#include "shared/block_file.h"
 
 namespace {
 
@@ -49,11 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const ds::convert::DxfImport imp = ds::convert::ReadDxf(InputFile(), options);
     Check(!imp.figure.lines.empty());
+    std::size_t points = 0;
     for (const ds::convert::Polyline& line : imp.figure.lines) {
       Check(line.pen >= 1 && line.pen <= 16);
-      Check(!line.points.empty() && line.points.size() <= ds::kMaxMaxPts + 2);
+      Check(!line.points.empty());
+      points += line.points.size();
       for (const ds::convert::Point& p : line.points) Check(FiniteSingle(p.x) && FiniteSingle(p.y));
     }
+    Check(points <= 2'000'000);
     const ds::convert::Rect& page = imp.figure.page;
     Check(page.x0 <= page.x1 && page.y0 <= page.y1);
   } catch (const ds::convert::ConvertError&) {

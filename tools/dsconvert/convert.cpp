@@ -176,8 +176,6 @@ ConvertReport Convert(const ConvertOptions& o) {
         Warn(report, o.strict,
              std::to_string(imp.unknown_entities) + " entities of other kinds skipped:" + kinds);
       }
-      if (imp.bulges > 0)
-        Warn(report, o.strict, std::to_string(imp.bulges) + " polyline bulges drawn straight");
       for (const auto& [kind, n] : imp.unusable)
         Warn(report, o.strict, std::to_string(n) + " " + kind + " skipped");
       figure = std::move(imp.figure);

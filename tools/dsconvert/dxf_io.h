@@ -25,8 +25,8 @@ struct DxfImport {
   Figure figure;
   int unknown_entities = 0;  // entities of other kinds, skipped
   std::map<std::string, int> unknown_kinds;
-  int bulges = 0;                       // polyline segments with a bulge, taken straight
-  std::map<std::string, int> unusable;  // what cannot be drawn, by kind, skipped
+  std::map<std::string, int> unusable;  // what cannot be drawn, by what it is, skipped
+  std::vector<std::string> layers;      // the layers drawn, in the order they take pens
 };
 
 struct DxfOptions {
