@@ -8,7 +8,9 @@
 #include <string>
 
 #include "convert_fixture.h"
+#include "point_data.h"
 #include "support/bounded_run.h"
+#include "support/drawing_run.h"
 #include "support/headless_run.h"
 
 namespace ds {
@@ -221,6 +223,82 @@ TEST_F(Dsconvert, AKilledConversionsTemporaryIsSweptByTheNextOne) {
   EXPECT_EQ(others()[0].rfind(".~OUT.SVG.", 0), 0u) << others()[0];
   EXPECT_EQ(Run(args).exit_code, 0);
   EXPECT_EQ(others(), std::vector<std::string>{"OUT.SVG"});
+}
+
+// A CAD drawing of three layers becomes a layered drawing MAIN draws, and the layered
+// drawing a DXF with the same three layers by name, as ezdxf reads it.
+TEST_F(Dsconvert, ALayeredRoundTripThroughMain) {
+  if (!Have(std::string(kPython) + " -c 'import ezdxf'"))
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  Put(dir / "make.py",
+      "import sys, ezdxf\n"
+      "doc = ezdxf.new('R2000')\n"
+      "msp = doc.modelspace()\n"
+      "msp.add_lwpolyline([(1, 1), (9, 1), (9, 6.5)], dxfattribs={'layer': 'Walls'})\n"
+      "msp.add_line((2, 5), (4, 5), dxfattribs={'layer': 'Doors'})\n"
+      "msp.add_circle((5, 3), 1, dxfattribs={'layer': 'Site notes'})\n"
+      "doc.saveas(sys.argv[1])\n");
+  ASSERT_EQ(
+      RunBounded(std::string(kPython) + " " + Q(dir / "make.py") + " " + Q(dir / "IN.DXF"), 60)
+          .exit_code,
+      0);
+  const test::BoundedResult conv = Run(Q(dir / "IN.DXF") + " " + Q(dir / "data" / "LAYER.DIR"));
+  ASSERT_EQ(conv.exit_code, 0) << conv.stderr_text;
+  EXPECT_NE(Slurp(dir / "stdout.txt").find("layers written: 3\n"), std::string::npos);
+  EXPECT_EQ(Slurp(dir / "data" / "LAYER.DIR"),
+            "1,1,\"\",\"WALLS\"\r\n1,0,\"\",\"DOORS\"\r\n1,0,\"\",\"SITE_NOT\"\r\n");
+
+  // MAIN on the current layer, as I/O READ of WALLS.DAT left it, redraws the drawing: the
+  // other layers come from the directory.
+  const convert::PointList walls = convert::ReadPointData(dir / "data" / "WALLS.DAT", 100);
+  std::vector<test::Pt> list;
+  for (std::size_t i = 0; i < walls.x.size(); ++i) list.push_back({walls.x[i], walls.y[i]});
+  const nlohmann::json more = {{"LAYERNAME", "WALLS"}, {"LAYERDRIVE", ""}, {"LAYERSON", 1}};
+  const test::RunResult r =
+      test::RunMain(test::ListBlock(2, list, more), "key $\nsnap s\n", [&](const fs::path& data) {
+        for (const char* name : {"LAYER.DIR", "WALLS.DAT", "DOORS.DAT", "SITE_NOT.DAT"})
+          fs::copy_file(dir / "data" / name, data / name);
+      });
+  ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+  const nlohmann::json b = r.Block("s");
+  EXPECT_EQ(b["LAYERNAME"], "WALLS");
+  EXPECT_EQ(b["M"].get<int>(), static_cast<int>(list.size()));
+  const auto frame = platform::ReadPng(r.out / "s.png");
+  ASSERT_TRUE(frame.has_value());
+  const auto lit = [&](double x, double y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (frame->pixels[static_cast<std::size_t>(test::Py(y) + dy) * 640 +
+                          static_cast<std::size_t>(test::Px(x) + dx)] != 0)
+          return true;
+    return false;
+  };
+  EXPECT_TRUE(lit(5, 1));  // the walls
+  EXPECT_TRUE(lit(3, 5));  // the doors
+  EXPECT_TRUE(lit(6, 3));  // the notes' circle
+  EXPECT_FALSE(lit(7, 4.5));
+
+  // And back: one DXF, a layer by each layer's name, ezdxf's audit clean.
+  ASSERT_EQ(Run(Q(r.data / "LAYER.DIR") + " " + Q(dir / "OUT.DXF")).exit_code, 0);
+  Put(dir / "layers.py",
+      "import sys, math, ezdxf\n"
+      "doc = ezdxf.readfile(sys.argv[1])\n"
+      "print('audit', len(doc.audit().errors))\n"
+      "length = {}\n"
+      "for e in doc.modelspace():\n"
+      "    pts = [v.dxf.location for v in e.vertices]\n"
+      "    length[e.dxf.layer] = length.get(e.dxf.layer, 0) + sum(\n"
+      "        math.hypot(b.x - a.x, b.y - a.y) for a, b in zip(pts, pts[1:]))\n"
+      "for name in sorted(length):\n"
+      "    print(name, '%.2f' % length[name])\n");
+  ASSERT_EQ(RunBounded(std::string(kPython) + " " + Q(dir / "layers.py") + " " +
+                           Q(dir / "OUT.DXF") + " > " + Q(dir / "layers.txt"),
+                       60)
+                .exit_code,
+            0);
+  // 8 + 5.5 for the walls, 2 for the doors, a circle of radius 1 (2 pi, its chords a
+  // little shorter) for the notes.
+  EXPECT_EQ(Slurp(dir / "layers.txt"), "audit 0\nDOORS 2.00\nSITE_NOT 6.28\nWALLS 13.50\n");
 }
 
 // Figures a CAD file can hold that the converter once crashed on, looped on without end, or

@@ -331,6 +331,20 @@ TEST_P(BadInput, IsRefusedWithAClearMessageAndNoOutput) {
   EXPECT_EQ(files, 1) << c.name;
 }
 
+// A line on each of n layers L0, L1 ...
+std::string ManyLayers(int n) {
+  std::string entities;
+  for (int i = 0; i < n; ++i)
+    entities += test::Dxf({{0, "LINE"},
+                           {8, "L" + std::to_string(i)},
+                           {10, std::to_string(i)},
+                           {20, "0"},
+                           {11, std::to_string(i)},
+                           {21, "5"}});
+  return test::Dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + entities +
+         test::Dxf({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
 const std::string kCutDxf =
     test::LineTextCircle().substr(0, test::LineTextCircle().find("CIRCLE") + 20);
 
@@ -354,7 +368,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"dat to dat", "A.DAT", ManyPoints(3), "B.DAT", "both point data"},
         BadCase{"plot to dxf", "A.PLT", "PU0,0;PD1,1;", "B.DXF", "SVG, .PDF or .PNG"},
         BadCase{"unknown output", "A.DAT", ManyPoints(3), "B.TXT", "unknown output format"},
-        BadCase{"not a dxf", "X.DXF", "hello\nworld\n", "OUT.DAT", "cut short"}),
+        BadCase{"not a dxf", "X.DXF", "hello\nworld\n", "OUT.DAT", "cut short"},
+        BadCase{"dat to layers", "A.DAT", ManyPoints(3), "LAYER.DIR", "made from a DXF"},
+        BadCase{"sixteen layers to layers", "L.DXF", ManyLayers(16), "LAYER.DIR",
+                "16 layers: a layered drawing holds at most 15"},
+        BadCase{"layers not named LAYER.DIR", "L.DXF", ManyLayers(2), "PLAN.DIR",
+                "a layered drawing's directory is named LAYER.DIR"},
+        BadCase{"an empty layer directory", "LAYER.DIR", "\r\n", "OUT.SVG",
+                "no layer in the directory"},
+        BadCase{"a layer directory naming a missing file", "LAYER.DIR", "1,1,\"\",\"GONE\"\r\n",
+                "OUT.SVG", "GONE.DAT"}),
     [](const ::testing::TestParamInfo<BadCase>& i) {
       std::string n = i.param.name;
       for (char& ch : n)

@@ -2,9 +2,9 @@
 
 #include <dl_dxf.h>
 
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 #include "platform/files.h"
 #include "platform/host_files.h"
@@ -26,9 +26,13 @@ std::string PenLayer(int pen) { return "PEN" + std::to_string(pen); }
 }  // namespace
 
 std::vector<std::uint8_t> DxfBytes(const Figure& f) {
-  std::set<int> used;
-  for (const Polyline& line : f.lines)
-    if (!line.travel && !line.points.empty()) used.insert(line.pen);
+  // A layer per pen, or the polylines' own layers (a layered drawing's) by name.
+  const auto layer_of = [&f](std::size_t i) {
+    return i < f.layers.size() && !f.layers[i].empty() ? f.layers[i] : PenLayer(f.lines[i].pen);
+  };
+  std::map<std::string, int> used;  // layer -> the pen of its first polyline
+  for (std::size_t i = 0; i < f.lines.size(); ++i)
+    if (!f.lines[i].travel && !f.lines[i].points.empty()) used.emplace(layer_of(i), f.lines[i].pen);
 
   // dxflib writes only to a named file: one in a scratch folder of ours.
   std::optional<platform::ScratchFolder> scratch;
@@ -62,8 +66,8 @@ std::vector<std::uint8_t> DxfBytes(const Figure& f) {
   dw->tableLayers(static_cast<int>(used.size()) + 1);
   dxf.writeLayer(*dw, DL_LayerData("0", 0),
                  DL_Attributes(std::string(""), DL_Codes::white, 100, "CONTINUOUS", 1.0));
-  for (int pen : used)
-    dxf.writeLayer(*dw, DL_LayerData(PenLayer(pen), 0),
+  for (const auto& [layer, pen] : used)
+    dxf.writeLayer(*dw, DL_LayerData(layer, 0),
                    DL_Attributes(std::string(""), AciOfPen(pen), 100, "CONTINUOUS", 1.0));
   dw->tableEnd();
   dw->tableStyle(1);
@@ -80,9 +84,12 @@ std::vector<std::uint8_t> DxfBytes(const Figure& f) {
   dw->sectionBlocks();
   dw->sectionEnd();
   dw->sectionEntities();
-  for (const Polyline& line : f.lines) {
+  for (std::size_t i = 0; i < f.lines.size(); ++i) {
+    const Polyline& line = f.lines[i];
     if (line.travel || line.points.empty()) continue;
-    const DL_Attributes attr(PenLayer(line.pen), 256, -1, "BYLAYER", 1.0);
+    // On a named layer the pen's colour goes with the polyline: a layer may hold several.
+    const bool named = i < f.layers.size() && !f.layers[i].empty();
+    const DL_Attributes attr(layer_of(i), named ? AciOfPen(line.pen) : 256, -1, "BYLAYER", 1.0);
     if (line.points.size() == 1) {
       dxf.writePoint(*dw, DL_PointData(line.points[0].x, line.points[0].y, 0.0), attr);
       continue;

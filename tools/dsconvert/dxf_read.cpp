@@ -1014,6 +1014,7 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
       throw ConvertError(file.string() + ": the drawing makes more than " +
                          std::to_string(kMaxPoints) + " points");
     out.figure.lines.push_back(std::move(line));
+    out.figure.layers.push_back(p.layer);
   }
   if (out.figure.lines.empty()) {
     std::string skipped;

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Converts draftstation drawings: a point data file (.DAT) to SVG, PDF, PNG or DXF; a plot\n"
       "file or captured plotter stream (HPGL, DMPL) to an SVG, PDF or PNG preview with its\n"
-      "statistics; a DXF to a point data file. Formats come from the extensions."};
+      "statistics; a DXF to a point data file or a layered drawing (OUT/LAYER.DIR and a point\n"
+      "data file per layer); a LAYER.DIR to any of them. Formats come from the extensions."};
   ds::convert::ConvertOptions o;
   std::string frame;
   app.add_option("IN", o.in, "the file to convert")->required();
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     for (const std::string& w : r.warnings) std::cerr << "dsconvert: warning: " << w << "\n";
     std::cout << r.stats;
     if (r.points > 0) std::cout << "points written: " << r.points << "\n";
+    if (r.layers > 0) std::cout << "layers written: " << r.layers << "\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "dsconvert: " << e.what() << "\n";
