@@ -301,6 +301,60 @@ TEST_F(Dsconvert, ALayeredRoundTripThroughMain) {
   EXPECT_EQ(Slurp(dir / "layers.txt"), "audit 0\nDOORS 2.00\nSITE_NOT 6.28\nWALLS 13.50\n");
 }
 
+// TEXT, MTEXT, ATTRIB and a dimension's text: counted by kind without --text, drawn in the
+// stroke font with it, where ezdxf's own extents of the drawing put them (within a text
+// height: the fonts differ).
+TEST_F(Dsconvert, TextIsDrawnInTheStrokeFontOnRequestAndCountedOtherwise) {
+  if (!Have(std::string(kPython) + " -c 'import ezdxf'"))
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  Put(dir / "make.py",
+      "import sys, ezdxf\n"
+      "from ezdxf import bbox\n"
+      "from ezdxf.enums import TextEntityAlignment as A\n"
+      "doc = ezdxf.new('R2018')\n"
+      "msp = doc.modelspace()\n"
+      "msp.add_text('WALL A', dxfattribs={'height': 2.5}).set_placement((0, 0))\n"
+      "msp.add_text('DOOR', dxfattribs={'height': 2, 'rotation': 90}).set_placement(\n"
+      "    (40, 10), align=A.MIDDLE_CENTER)\n"
+      "msp.add_mtext('FIRST LINE\\\\PSECOND', dxfattribs={'char_height': 2, 'insert': (0, 30)})\n"
+      "b = doc.blocks.new('TAG')\n"
+      "b.add_circle((0, 0), 3)\n"
+      "b.add_attdef('NO', (4, 0), dxfattribs={'height': 1.5})\n"
+      "msp.add_blockref('TAG', (60, 20)).add_auto_attribs({'NO': 'A12'})\n"
+      "msp.add_linear_dim(base=(0, 50), p1=(0, 40), p2=(50, 40), override={'dimtsz': 1}).render()\n"
+      "doc.saveas(sys.argv[1])\n"
+      "e = bbox.extents(msp)\n"
+      "print('%g %g %g %g' % (e.extmin.x, e.extmin.y, e.extmax.x, e.extmax.y))\n");
+  ASSERT_EQ(RunBounded(std::string(kPython) + " " + Q(dir / "make.py") + " " + Q(dir / "T.DXF") +
+                           " > " + Q(dir / "extents.txt"),
+                       60)
+                .exit_code,
+            0);
+  test::BoundedResult r = Run(Q(dir / "T.DXF") + " " + Q(dir / "T.DAT"));
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.stderr_text,
+            "dsconvert: warning: 1 ATTRIB skipped: give --text\n"
+            "dsconvert: warning: 2 MTEXT skipped: give --text\n"
+            "dsconvert: warning: 2 TEXT skipped: give --text\n");
+  r = Run(Q(dir / "T.DXF") + " " + Q(dir / "T.DAT") + " --text");
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.stderr_text, "");
+  double e[4] = {0, 0, 0, 0};
+  ASSERT_EQ(std::sscanf(Slurp(dir / "extents.txt").c_str(), "%lf %lf %lf %lf", &e[0], &e[1], &e[2],
+                        &e[3]),
+            4);
+  const convert::PointList l = convert::ReadPointData(dir / "T.DAT", 2000);
+  double ours[4] = {1e9, 1e9, -1e9, -1e9};
+  for (std::size_t i = 0; i < l.x.size(); ++i) {
+    if (l.x[i] >= kBrk) continue;
+    ours[0] = std::min<double>(ours[0], l.x[i]), ours[1] = std::min<double>(ours[1], l.y[i]);
+    ours[2] = std::max<double>(ours[2], l.x[i]), ours[3] = std::max<double>(ours[3], l.y[i]);
+  }
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(ours[k], e[k], 2.5) << k;
+  // Text took strokes: far more points than the circle, the lines and the ticks.
+  EXPECT_GT(l.x.size(), 300u);
+}
+
 // Figures a CAD file can hold that the converter once crashed on, looped on without end, or
 // wrote as INF and NAN: each drawn or refused by name and line, within a bounded time and
 // memory, and a refusal leaves nothing behind.
@@ -415,9 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, DsconvertCadDrawing,
     ::testing::Values(CadDrawing{"r12", ""}, CadDrawing{"r2018", ""}, CadDrawing{"binary", ""},
                       CadDrawing{"inserts", ""}, CadDrawing{"minsert", ""},
-                      CadDrawing{"dimension",
-                                 "dsconvert: warning: 1 entities of other kinds "
-                                 "skipped: MTEXT 1"},
+                      CadDrawing{"dimension", "dsconvert: warning: 1 MTEXT skipped: give --text"},
                       CadDrawing{"extrusion", ""}, CadDrawing{"ellipse", ""},
                       CadDrawing{"spline", ""}, CadDrawing{"hatch", ""}, CadDrawing{"meshes", ""},
                       CadDrawing{"splinefit", ""}, CadDrawing{"layers24", ""},

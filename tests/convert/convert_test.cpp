@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"truncated dxf", "CUT.DXF", kCutDxf, "OUT.DAT", "cut short"},
         BadCase{"unknown entities, strict", "U.DXF", test::LineTextCircle(), "OUT.DAT",
-                "1 entities of other kinds skipped: TEXT 1", 0, true},
+                "1 TEXT skipped: give --text", 0, true},
         BadCase{"unknown hpgl, strict", "U.PLT", "PU0,0;PD5,5;ZZ;QQ1;", "OUT.PNG",
                 "2 unknown instructions", 0, true},
         BadCase{"only unknown hpgl", "U.PLT", "PQ0,0;ZZ;", "OUT.SVG", "moves no pen"},
@@ -400,7 +400,7 @@ TEST_F(ConvertDir, UnknownEntitiesAreSkippedAndCountedInAWarning) {
   o.pens = "walls=3,doors=5";
   const ConvertReport r = Convert(o);
   ASSERT_EQ(r.warnings.size(), 1u);
-  EXPECT_EQ(r.warnings[0], "1 entities of other kinds skipped: TEXT 1");
+  EXPECT_EQ(r.warnings[0], "1 TEXT skipped: give --text");
   const PointList l = ReadPointData(o.out, 100);
   // The line in pen 3, then the circle in pen 5 from its first point round to it again.
   EXPECT_EQ(l.x[0], kBrk + 3);

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   ds::convert::DxfOptions options;
-  options.pens = {};
+  options.text = size % 2 == 1;  // half of the inputs with their text drawn
   try {
     const ds::convert::DxfImport imp = ds::convert::ReadDxf(InputFile(), options);
     Check(!imp.figure.lines.empty());

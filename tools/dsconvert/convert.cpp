@@ -289,14 +289,22 @@ ConvertReport Convert(const ConvertOptions& o) {
       const std::optional<Point> frame = o.frame_in ? o.frame_in : prof.frame_in;
       if (frame) d.frame_width_in = static_cast<float>(frame->x);
       if (prof.units_per_in > 0) d.plotupi = static_cast<float>(prof.units_per_in);
+      d.text = o.text;
       DxfImport imp = ReadDxf(o.in, d);
-      if (imp.unknown_entities > 0) {
-        std::string kinds;
-        for (const auto& [kind, n] : imp.unknown_kinds)
-          kinds += " " + kind + " " + std::to_string(n);
-        Warn(report, o.strict,
-             std::to_string(imp.unknown_entities) + " entities of other kinds skipped:" + kinds);
+      // Text by kind, with the way to draw it; the other kinds together.
+      std::string kinds;
+      int others = 0;
+      for (const auto& [kind, n] : imp.unknown_kinds) {
+        if (kind == "TEXT" || kind == "MTEXT" || kind == "ATTRIB") {
+          Warn(report, o.strict, std::to_string(n) + " " + kind + " skipped: give --text");
+          continue;
+        }
+        kinds += " " + kind + " " + std::to_string(n);
+        others += n;
       }
+      if (others > 0)
+        Warn(report, o.strict,
+             std::to_string(others) + " entities of other kinds skipped:" + kinds);
       for (const auto& [kind, n] : imp.unusable)
         Warn(report, o.strict, std::to_string(n) + " " + kind + " skipped");
       figure = std::move(imp.figure);

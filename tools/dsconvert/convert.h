@@ -30,6 +30,7 @@ struct ConvertOptions {
   int width_px = 528, height_px = 0;  // PNG; height 0: from the page's shape
   bool white = false;
   bool strict = false;  // unknown entities or instructions refuse the conversion
+  bool text = false;    // DXF text drawn in the stroke font
 };
 
 struct ConvertReport {

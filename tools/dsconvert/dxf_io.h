@@ -35,6 +35,7 @@ struct DxfOptions {
   std::map<std::string, int> pens;
   float frame_width_in = 10;  // the paper width the arcs' density is worked out for
   float plotupi = 1016;       // the profile's plotter units an inch
+  bool text = false;          // TEXT, MTEXT and ATTRIB drawn in the stroke font
 };
 
 // "WALLS=1,DOORS=2" into a table; a bad entry throws ConvertError.

@@ -18,6 +18,7 @@
 
 #include "dxf_binary.h"
 #include "dxf_io.h"
+#include "fonts/stroke_font.h"
 #include "platform/files.h"
 
 namespace ds::convert {
@@ -221,8 +222,73 @@ std::string BadCount(const std::string& text) {
   return {};
 }
 
+// A TEXT's string as the stroke font draws it: the %% codes of CAD programs taken for the
+// signs they stand for, as near as plain ASCII comes.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "%%") == 0 && i + 2 < text.size()) {
+      const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 2])));
+      if (c == 'D') out += "o";
+      if (c == 'P') out += "+/-";
+      if (c == 'C') out += "O";
+      if (c == '%') out += "%";
+      i += 2;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// An MTEXT's lines without its formatting: \P (and a line end) starts a line, \S stacks a
+// fraction (drawn a/b), \~ is a space, \\ \{ \} are the signs, braces and the other
+// codes up to their semicolon are left out.
+std::vector<std::string> MTextLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '{' || c == '}') continue;
+    if (c != '\\' || i + 1 >= text.size()) {
+      lines.back() += c;
+      continue;
+    }
+    const char code = text[++i];
+    switch (code) {
+      case 'P':
+      case 'X': lines.emplace_back(); break;
+      case '~': lines.back() += ' '; break;
+      case '\\':
+      case '{':
+      case '}': lines.back() += code; break;
+      case 'S': {
+        const std::size_t end = text.find(';', i);
+        std::string stack = text.substr(i + 1, end == std::string::npos ? end : end - i - 1);
+        for (char& ch : stack)
+          if (ch == '^' || ch == '#') ch = '/';
+        lines.back() += stack;
+        i = end == std::string::npos ? text.size() : end;
+        break;
+      }
+      case 'L':
+      case 'l':
+      case 'O':
+      case 'o':
+      case 'K':
+      case 'k': break;
+      default: {
+        const std::size_t end = text.find(';', i);
+        i = end == std::string::npos ? text.size() : end;
+      }
+    }
+  }
+  for (std::string& l : lines) l = Printable(l);
+  return lines;
+}
+
 class Reader : public DL_CreationAdapter {
  public:
+  explicit Reader(bool text) : text_(text) {}
   std::vector<Shape> model;
   std::map<std::string, Block> blocks;
   std::map<std::string, int> unknown;  // entities of kinds not drawn, by kind
@@ -249,7 +315,7 @@ class Reader : public DL_CreationAdapter {
       if (done_.kind == "BLOCK") block_name_ = Upper(done_.block);
       if (v == "ENDBLK") block_name_.clear();
       // What is not drawn is counted where it would be: in a block, once per placing.
-      if (in_geometry_ && !Known(v)) {
+      if (in_geometry_ && !Known(v) && !(text_ && IsText(v))) {
         if (in_entities_) ++unknown[v];
         if (!in_entities_ && !block_name_.empty()) ++block_unknown[block_name_][v];
       }
@@ -415,6 +481,68 @@ class Reader : public DL_CreationAdapter {
     AddDimension();
   }
 
+  // Text in the stroke font, on request (--text); otherwise counted as skipped.
+  void addText(const DL_TextData& d) override {
+    Finish();
+    if (!text_) return;
+    Need(done_, {d.ipx, d.ipy, d.apx, d.apy, d.height, d.xScaleFactor, d.angle});
+    fonts::TextStyle style;
+    style.height = d.height;
+    style.width = d.xScaleFactor > 0 ? d.xScaleFactor : 1;
+    // Justified text hangs on its second alignment point; "aligned" and "fit" text runs
+    // from the first to the second.
+    const bool second = d.hJustification != 0 || d.vJustification != 0;
+    double x = second ? d.apx : d.ipx, y = second ? d.apy : d.ipy, angle = d.angle;
+    if (d.hJustification == 1 || d.hJustification == 4) style.align = fonts::Align::kCentre;
+    if (d.hJustification == 2) style.align = fonts::Align::kRight;
+    if (d.hJustification == 3 || d.hJustification == 5) {
+      x = d.ipx, y = d.ipy;
+      angle = std::atan2(d.apy - d.ipy, d.apx - d.ipx);
+      const double natural = fonts::TextWidth(Printable(d.text), style);
+      const double span = std::hypot(d.apx - d.ipx, d.apy - d.ipy);
+      if (natural > 0 && span > 0) {
+        style.width *= span / natural;
+        if (d.hJustification == 3) style.height *= span / natural;
+      }
+    }
+    double drop = 0;  // from the baseline down to the anchor's line
+    if (d.vJustification == 2 || d.hJustification == 4) drop = style.height / 2;
+    if (d.vJustification == 3) drop = style.height;
+    Affine frame = Translate(x, y) * Rotate(angle * 360 / kTurn);
+    if ((d.textGenerationFlags & 2) != 0) frame = frame * Scale(-1, 1);
+    if ((d.textGenerationFlags & 4) != 0) frame = frame * Scale(1, -1);
+    AddText(Printable(d.text), style, frame * Translate(0, -drop), d.ipz);
+  }
+  // An ATTDEF only defines what its INSERTs' ATTRIBs show.
+  void addAttribute(const DL_AttributeData& d) override {
+    if (done_.kind == "ATTRIB") addText(d);
+  }
+  void addMTextChunk(const std::string& text) override { mtext_ += text; }
+  void addMText(const DL_MTextData& d) override {
+    Finish();
+    const std::string text = mtext_ + d.text;
+    mtext_.clear();
+    if (!text_) return;
+    Need(done_, {d.ipx, d.ipy, d.dirx, d.diry, d.height, d.lineSpacingFactor, d.angle});
+    const std::vector<std::string> lines = MTextLines(text);
+    fonts::TextStyle style;
+    style.height = d.height;
+    const int at = d.attachmentPoint >= 1 && d.attachmentPoint <= 9 ? d.attachmentPoint : 1;
+    const int column = (at - 1) % 3, row = (at - 1) / 3;
+    style.align = column == 0   ? fonts::Align::kLeft
+                  : column == 1 ? fonts::Align::kCentre
+                                : fonts::Align::kRight;
+    const double pitch = d.height * 5 / 3 * (d.lineSpacingFactor > 0 ? d.lineSpacingFactor : 1);
+    const double block = d.height + pitch * static_cast<double>(lines.size() - 1);
+    // The first baseline, down from the insertion point as the attachment says.
+    const double first = row == 0 ? -d.height : row == 1 ? block / 2 - d.height : block - d.height;
+    const double angle = d.dirx != 0 || d.diry != 0 ? std::atan2(d.diry, d.dirx) : d.angle;
+    const Affine frame = Translate(d.ipx, d.ipy) * Rotate(angle * 360 / kTurn);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      AddText(lines[i], style, frame * Translate(0, first - pitch * static_cast<double>(i)), d.ipz,
+              false);
+  }
+
   // Each boundary path of a hatch is drawn as its outline; the fill is not.
   void addHatch(const DL_HatchData&) override {
     Finish();
@@ -499,10 +627,36 @@ class Reader : public DL_CreationAdapter {
     int flags;
   };
 
+  static bool IsText(const std::string& kind) {
+    return kind == "TEXT" || kind == "MTEXT" || kind == "ATTRIB";
+  }
+  // The strokes of one line of text, its baseline along the frame's x axis through its
+  // origin; TEXT and ATTRIB lie in their object coordinate system, MTEXT in the drawing's.
+  void AddText(const std::string& line, const fonts::TextStyle& style, const Affine& frame,
+               double z, bool ocs = true) {
+    if (line.empty() || !(style.height > 0)) return;
+    Affine place = frame;
+    if (ocs) {
+      Source at = done_;
+      at.z = z;
+      place = at.ocs() * frame;
+    }
+    for (const fonts::Polyline& stroke : fonts::LayOutText(line, {0, 0}, style)) {
+      Shape s;
+      s.kind = Shape::Kind::kPath;
+      s.layer = Layer();
+      s.from = done_;
+      s.place = place;
+      for (const fonts::Point& p : stroke) s.points.push_back({p.x, p.y});
+      s.bulges.assign(s.points.size(), 0);
+      Keep(std::move(s));
+    }
+  }
   static bool Known(const std::string& kind) {
     static const std::set<std::string> known = {
-        "LINE",  "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND",    "CIRCLE", "ARC",
-        "POINT", "ELLIPSE",    "SPLINE",   "INSERT", "DIMENSION", "HATCH",  "ENDSEC"};
+        "LINE",  "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND", "CIRCLE",
+        "ARC",   "POINT",      "ELLIPSE",  "SPLINE", "INSERT", "DIMENSION",
+        "HATCH", "ENDSEC",     "BLOCK",    "ENDBLK", "ATTDEF"};
     return known.count(kind) > 0;
   }
   void Capture(unsigned int code, const std::string& v) {
@@ -663,6 +817,8 @@ class Reader : public DL_CreationAdapter {
     loop_closed_ = false;
   }
 
+  bool text_;          // draw text in the stroke font
+  std::string mtext_;  // an MTEXT's text chunks so far
   std::string entity_start_;
   std::string block_name_;  // the block whose entities are being read
   bool in_entities_ = false;
@@ -892,7 +1048,7 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
   if (const std::string bad = BadCount(text); !bad.empty())
     throw ConvertError(file.string() + ": " + bad);
 
-  Reader reader;
+  Reader reader(o.text);
   {
     DL_Dxf dxf;
     if (!dxf.in(readable.string(), &reader))

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(2, 20000));
   app.add_flag("--white", o.white, "white paper instead of the screen's black");
   app.add_flag("--strict", o.strict, "refuse a file with unknown entities or instructions");
+  app.add_flag("--text", o.text, "draw DXF TEXT, MTEXT and ATTRIB in the stroke font");
   CLI11_PARSE(app, argc, argv);
   try {
     if (!frame.empty()) {
