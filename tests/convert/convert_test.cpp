@@ -133,6 +133,43 @@ TEST(ArcPoints, AStepTooSmallToDrawIsBoundedByTheCapacity) {
   EXPECT_EQ(FigurePoints(0, 0, 1, 1, 1, true, 1016, 1016).size(), 2u);
 }
 
+// TEXT placed as its justification says: the strokes' box against the alignment point.
+struct TextCase {
+  const char* name;
+  std::vector<std::pair<int, std::string>> groups;  // after 0 TEXT, 8 0, 40 2, 1 HI
+  double x0, y0, x1, y1;  // the box the strokes must fill, within 0.4 (the glyphs' margins)
+};
+
+TEST_F(ConvertDir, TextIsPlacedByItsJustification) {
+  const std::vector<TextCase> cases = {
+      {"left on the baseline", {{10, "10"}, {20, "10"}}, 10, 10, 12.6, 12},
+      {"right", {{10, "0"}, {20, "0"}, {11, "30"}, {21, "10"}, {72, "2"}}, 27.4, 10, 30, 12},
+      {"middle", {{10, "0"}, {20, "0"}, {11, "30"}, {21, "10"}, {72, "4"}}, 28.7, 9, 31.3, 11},
+      {"top", {{10, "0"}, {20, "0"}, {11, "30"}, {21, "10"}, {73, "3"}}, 30, 8, 32.6, 10},
+      {"turned a quarter", {{10, "10"}, {20, "10"}, {50, "90"}}, 8, 10, 10, 12.6},
+      {"mirrored", {{10, "10"}, {20, "10"}, {71, "2"}}, 7.4, 10, 10, 12},
+  };
+  for (const TextCase& c : cases) {
+    std::string entity = test::Dxf({{0, "TEXT"}, {8, "0"}, {40, "2"}, {1, "HI"}});
+    for (const auto& [code, value] : c.groups) entity += test::Dxf({{code, value}});
+    Put(dir / "T.DXF", test::Dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + entity +
+                           test::Dxf({{0, "ENDSEC"}, {0, "EOF"}}));
+    DxfOptions o;
+    o.text = true;
+    const DxfImport imp = ReadDxf(dir / "T.DXF", o);
+    Rect box{1e9, 1e9, -1e9, -1e9};
+    for (const Polyline& line : imp.figure.lines)
+      for (const Point& p : line.points) {
+        box.x0 = std::min(box.x0, p.x), box.y0 = std::min(box.y0, p.y);
+        box.x1 = std::max(box.x1, p.x), box.y1 = std::max(box.y1, p.y);
+      }
+    EXPECT_NEAR(box.x0, c.x0, 0.4) << c.name;
+    EXPECT_NEAR(box.y0, c.y0, 0.4) << c.name;
+    EXPECT_NEAR(box.x1, c.x1, 0.4) << c.name;
+    EXPECT_NEAR(box.y1, c.y1, 0.4) << c.name;
+  }
+}
+
 TEST(PointPolylines, BreaksSeparateAndPenRecordsColourWhatFollows) {
   const Figure f = FigureOfPoints(List({{kBrk, kBrk},
                                         {1, 1},

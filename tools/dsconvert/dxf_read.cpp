@@ -485,21 +485,25 @@ class Reader : public DL_CreationAdapter {
   void addText(const DL_TextData& d) override {
     Finish();
     if (!text_) return;
-    Need(done_, {d.ipx, d.ipy, d.apx, d.apy, d.height, d.xScaleFactor, d.angle});
+    // dxflib gives a missing second alignment point as NaN: it is then the first.
+    const bool has_ap = !std::isnan(d.apx) && !std::isnan(d.apy);
+    Need(done_, {d.ipx, d.ipy, d.height, d.xScaleFactor, d.angle});
+    if (has_ap) Need(done_, {d.apx, d.apy});
+    const double apx = has_ap ? d.apx : d.ipx, apy = has_ap ? d.apy : d.ipy;
     fonts::TextStyle style;
     style.height = d.height;
     style.width = d.xScaleFactor > 0 ? d.xScaleFactor : 1;
     // Justified text hangs on its second alignment point; "aligned" and "fit" text runs
     // from the first to the second.
     const bool second = d.hJustification != 0 || d.vJustification != 0;
-    double x = second ? d.apx : d.ipx, y = second ? d.apy : d.ipy, angle = d.angle;
+    double x = second ? apx : d.ipx, y = second ? apy : d.ipy, angle = d.angle;
     if (d.hJustification == 1 || d.hJustification == 4) style.align = fonts::Align::kCentre;
     if (d.hJustification == 2) style.align = fonts::Align::kRight;
     if (d.hJustification == 3 || d.hJustification == 5) {
       x = d.ipx, y = d.ipy;
-      angle = std::atan2(d.apy - d.ipy, d.apx - d.ipx);
+      angle = std::atan2(apy - d.ipy, apx - d.ipx);
       const double natural = fonts::TextWidth(Printable(d.text), style);
-      const double span = std::hypot(d.apx - d.ipx, d.apy - d.ipy);
+      const double span = std::hypot(apx - d.ipx, apy - d.ipy);
       if (natural > 0 && span > 0) {
         style.width *= span / natural;
         if (d.hJustification == 3) style.height *= span / natural;
