@@ -203,6 +203,7 @@ void BM_ReadPointDataFile(benchmark::State& state) {
     return;
   }
   ds::bench::Paired(state, program, floor);
+  ds::bench::Above(state, "the scanner's state per field (blanks, END, words, the text path)");
   state.counters["time_per_point"] = PerPoint();
 }
 BENCHMARK(BM_ReadPointDataFile)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -100,6 +100,8 @@ void BM_BufferPolyline(benchmark::State& state) {
   }
   ds::bench::Paired(
       state, [&] { ProgramPass(buf); }, [&] { FloorPass(floor); });
+  ds::bench::Above(state,
+                   "per point INT of two singles, three profile texts and the language looked up");
   benchmark::DoNotOptimize(b.PLOTBUF.data());
   benchmark::DoNotOptimize(floor.data());
   state.SetItemsProcessed(state.iterations() * kPoints);

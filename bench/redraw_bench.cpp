@@ -172,6 +172,8 @@ void BM_RedrawInsideLimits(benchmark::State& state) {
     }
   }
   ds::bench::Paired(state, program, floor);
+  ds::bench::Above(state,
+                   "per point a key check through the backend, CINT twice, the clip test of LINE");
   state.counters["per_point"] = benchmark::Counter(
       static_cast<double>(kPoints),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
