@@ -19,7 +19,6 @@ namespace {
 
 constexpr double kFirstToneHz = 110;
 constexpr double kSecondToneHz = 90;
-constexpr std::size_t kWorkPoints = 1000;
 
 bool IsWhole(Single v) { return std::isfinite(v) && std::floor(v) == v; }
 
@@ -52,7 +51,6 @@ class Pass {
  public:
   Pass(SharedBlock& b, const ToneFn& tone)
       : b_(b), tone_(tone), old_m_(At(b.M)), start_(At(b.ISTART)), read_(start_) {
-    for (auto* w : {&tx_, &ty_}) w->reserve(kWorkPoints + 1);
     // The old list from the range's start to M, one block for both coordinates, with
     // entry start_ at [1]. The produced part has room in the list: Acceptable bounds the
     // growth by what the list holds.
@@ -158,7 +156,6 @@ class Pass {
     const Single new_sep = (iend - istart) * (b_.KPTS - 1) + istart + 1;
     const Single new_m = b_.M + (new_sep - iend) - 1;
     const std::size_t n_points = At(iend) - At(istart) + 1;
-    Fit(n_points);
     px_at_ = old_x_ + (first - 1 - base());
     py_at_ = old_y_ + (first - 1 - base());
     constexpr Single kLoopMax = 32766;  // LOOPI holds every index and every index + 1
@@ -186,29 +183,17 @@ class Pass {
     return new_sep;
   }
 
-  void Fit(std::size_t n_points) {
-    if (tx_.size() > n_points) return;
-    for (auto* w : {&tx_, &ty_}) w->resize(std::max(n_points, kWorkPoints) + 1);
-  }
-
-  // Tangents and the Hermite samples, appended to the produced part.
+  // Tangents and the Hermite samples, appended to the produced part. The tangents roll
+  // along: t(i + 1) is worked out when interval i needs it, in the order and with the
+  // operations of the list of tangents it stands for.
   void Resample(Single n) {
     const Single* const px = px_at_;
     const Single* const py = py_at_;
-    Single* const tx = tx_.data();
-    Single* const ty = ty_.data();
     const auto last_inner = static_cast<long>(n - 1);
-    for (long i = 2; i <= last_inner; ++i) {
-      tx[i] = (px[i + 1] - px[i - 1]) * 0.5f;
-      ty[i] = (py[i + 1] - py[i - 1]) * 0.5f;
-    }
     const auto ni = static_cast<long>(n);
-    tx[1] = 2 * (px[2] - px[1]) - tx[2];
-    tx[ni] = 2 * (px[ni] - px[ni - 1]) - tx[ni - 1];
-    ty[1] = 2 * (py[2] - py[1]) - ty[2];
-    ty[ni] = 2 * (py[ni] - py[ni - 1]) - ty[ni - 1];
-
-    if (last_inner < 1) return;
+    if (ni < 3) return;  // Smooth hands over three points or more
+    Single tx_next = (px[3] - px[1]) * 0.5f, ty_next = (py[3] - py[1]) * 0.5f;  // t(2)
+    Single tx = 2 * (px[2] - px[1]) - tx_next, ty = 2 * (py[2] - py[1]) - ty_next;
     // Each interval gives its samples but the last, which is the next one's first; the
     // final interval gives it too.
     const auto per_interval = t_.size() - 2;
@@ -217,10 +202,14 @@ class Pass {
     out_n_ += static_cast<std::size_t>(last_inner) * per_interval + 1;
     const Single* ts = t_.data();
     for (long i = 1; i <= last_inner; ++i) {
-      const Single by = (ty[i] - py[i + 1]) + py[i];
-      const Single ay = ((2 * (py[i + 1] - py[i])) - ty[i]) - ty[i + 1];
-      const Single bx = (tx[i] - px[i + 1]) + px[i];
-      const Single ax = ((2 * (px[i + 1] - px[i])) - tx[i]) - tx[i + 1];
+      if (i > 1) {
+        tx_next = i + 1 < ni ? (px[i + 2] - px[i]) * 0.5f : 2 * (px[ni] - px[ni - 1]) - tx;
+        ty_next = i + 1 < ni ? (py[i + 2] - py[i]) * 0.5f : 2 * (py[ni] - py[ni - 1]) - ty;
+      }
+      const Single by = (ty - py[i + 1]) + py[i];
+      const Single ay = ((2 * (py[i + 1] - py[i])) - ty) - ty_next;
+      const Single bx = (tx - px[i + 1]) + px[i];
+      const Single ax = ((2 * (px[i + 1] - px[i])) - tx) - tx_next;
       const Single x0 = px[i], dx = px[i + 1] - px[i];
       const Single y0 = py[i], dy = py[i + 1] - py[i];
       const std::size_t samples = i == last_inner ? per_interval + 1 : per_interval;
@@ -229,6 +218,7 @@ class Pass {
         *ox++ = (x0 + dx * t) + ((1 - t) * (ax * t + bx)) * t;
         *oy++ = (y0 + dy * t) + ((1 - t) * (ay * t + by)) * t;
       }
+      tx = tx_next, ty = ty_next;
     }
   }
 
@@ -254,7 +244,6 @@ class Pass {
   std::size_t out_n_ = 0;          // entries produced so far, from start_ on
   const Single* px_at_ = nullptr;  // the polyline's points, from [1]
   const Single* py_at_ = nullptr;
-  std::vector<Single> tx_, ty_;
   std::vector<Single> t_;  // t_[j] for the samples j = 1..KPTS
 };
 
