@@ -154,8 +154,7 @@ void BM_SmoothVsFloor(benchmark::State& state) {
     }
   }
   ds::bench::Paired(state, setup, program, floor);
-  ds::bench::Above(state,
-                   "the old list kept aside, the range counted in singles, two tones a polyline");
+  ds::bench::Above(state, "the old list kept aside and two tones a polyline");
   state.counters["points_out"] = static_cast<double>(m);
 }
 BENCHMARK(BM_SmoothVsFloor)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -22,10 +22,9 @@ constexpr double kSecondToneHz = 90;
 
 bool IsWhole(Single v) { return std::isfinite(v) && std::floor(v) == v; }
 
-// The fields are whole numbers below 2^24 here, so an index is the value itself. Both
-// ways go through a signed integer: the hardware converts those without a branch.
+// The fields are whole numbers below 2^24 here, so an index is the value itself. It goes
+// through a signed integer: the hardware converts that without a branch.
 std::size_t At(Single v) { return static_cast<std::size_t>(static_cast<std::int32_t>(v)); }
-Single Num(std::size_t i) { return static_cast<Single>(static_cast<std::int32_t>(i)); }
 
 void PlayTone(const ToneFn& tone, double freq_hz, double len_ticks) {
   if (len_ticks != 0) tone(freq_hz, len_ticks);
@@ -68,6 +67,7 @@ class Pass {
     t_.push_back(0);
     if (b.IEND > b.ISTART) {
       for (Single j = 1; j <= kpts; j += 1) t_.push_back((j - 1) / (kpts - 1));
+      kpts_ = static_cast<std::int64_t>(kpts);
     }
   }
 
@@ -82,18 +82,25 @@ class Pass {
   }
 
  private:
-  // The range's main procedure; ISTART and IEND are its working variables.
+  // The range's main procedure; ISTART and IEND are its working variables. They and the
+  // counts are whole numbers below 2^24 (Acceptable), so they are counted in integers,
+  // with the values the singles would have, and stored before Smooth reads them.
   void Scan() {
-    Single& istart = b_.ISTART;
-    Single& iend = b_.IEND;
-    const Single total = iend - istart + 1;
-    Single done = 0;
-    Single scan_from = istart;
-    Single range_end = iend;
+    using Count = std::int64_t;
+    auto istart = static_cast<Count>(b_.ISTART);
+    auto iend = static_cast<Count>(b_.IEND);
+    auto store = [&] {
+      b_.ISTART = static_cast<Single>(istart);
+      b_.IEND = static_cast<Single>(iend);
+    };
+    const Count total = iend - istart + 1;
+    Count done = 0;
+    Count scan_from = istart;
+    Count range_end = iend;
     for (;;) {
-      // Whole numbers below 2^24 (Acceptable): counted in integers, the same values.
       if (scan_from <= range_end) {
-        const std::size_t from = At(scan_from), to = At(range_end);
+        const auto from = static_cast<std::size_t>(scan_from);
+        const auto to = static_cast<std::size_t>(range_end);
         std::size_t k = from;
         const std::size_t tail = read_ + growth_;
         while (k <= to && k < tail && !(ViewX(k) >= b_.BRK)) ++k;
@@ -106,11 +113,12 @@ class Pass {
           while (old <= old_to && !(x[old] >= brk)) ++old;
           k = old + base() + growth_;
         }
-        done += Num(k - from);
-        if (k <= to) iend = Num(k) - 1;
+        done += static_cast<Count>(k - from);
+        if (k <= to) iend = static_cast<Count>(k) - 1;
       }
       if (iend - 1 > istart) {
-        const Single new_sep = Smooth();
+        store();
+        const Count new_sep = Smooth(istart, iend);
         if (!(total - 1 > done)) return;
         // The next scan starts on the break record that followed the polyline.
         istart = new_sep;
@@ -119,7 +127,10 @@ class Pass {
         range_end = iend;
         continue;
       }
-      if (!(total - 1 > done)) return;
+      if (!(total - 1 > done)) {
+        store();
+        return;
+      }
       // A short polyline, or none: count the break record and scan on behind it.
       scan_from = iend + 2;
       done += 1;
@@ -138,59 +149,56 @@ class Pass {
   // Where old index i stands in the kept block: at i - base().
   std::size_t base() const { return start_ - 1; }
 
-  // One polyline, ISTART..IEND of the current list; returns newSep.
-  Single Smooth() {
-    const Single istart = b_.ISTART;
-    const Single iend = b_.IEND;
+  // One polyline, istart..iend of the current list (ISTART and IEND hold them); returns
+  // newSep. Counted in integers, as Scan counts.
+  std::int64_t Smooth(std::int64_t istart, std::int64_t iend) {
     PlayTone(tone_, kFirstToneHz, static_cast<double>(2 * b_.SNDLEN));
     PlayTone(tone_, kSecondToneHz, b_.SNDLEN);
 
     // The entries since the last polyline (short polylines, breaks) keep their values.
-    const std::size_t first = At(istart) - growth_;
+    const std::size_t first = static_cast<std::size_t>(istart) - growth_;
     for (std::size_t k = read_; k < first; ++k, ++out_n_) {
       b_.X[start_ + out_n_] = old_x_[k - base()];
       b_.Y[start_ + out_n_] = old_y_[k - base()];
     }
     read_ = first;
 
-    const Single new_sep = (iend - istart) * (b_.KPTS - 1) + istart + 1;
-    const Single new_m = b_.M + (new_sep - iend) - 1;
-    const std::size_t n_points = At(iend) - At(istart) + 1;
+    const std::int64_t new_sep = (iend - istart) * (kpts_ - 1) + istart + 1;
+    const std::int64_t new_m = static_cast<std::int64_t>(b_.M) + (new_sep - iend) - 1;
+    const auto n_points = static_cast<std::size_t>(iend - istart + 1);
     px_at_ = old_x_ + (first - 1 - base());
     py_at_ = old_y_ + (first - 1 - base());
-    constexpr Single kLoopMax = 32766;  // LOOPI holds every index and every index + 1
+    constexpr std::int64_t kLoopMax = 32766;  // LOOPI holds every index and every index + 1
     if (istart >= 1 && iend <= kLoopMax && new_sep <= kLoopMax && new_m <= kLoopMax) {
       // The copy and tail loops end where they always do; no step can overflow.
-      b_.M = new_m;
-      const auto m = static_cast<Integer>(new_m);
-      const auto move_end = static_cast<Integer>(new_sep);
-      b_.LOOPI = m >= move_end ? static_cast<Integer>(move_end - 1) : m;
+      b_.M = static_cast<Single>(new_m);
+      b_.LOOPI = static_cast<Integer>(new_m >= new_sep ? new_sep - 1 : new_m);
     } else {
-      b_.LOOPI = rt::CInt(istart);
-      const Integer copy_end = rt::CInt(iend);
+      b_.LOOPI = rt::CInt(static_cast<Single>(istart));
+      const Integer copy_end = rt::CInt(static_cast<Single>(iend));
       b_.LOOPI = copy_end;
       b_.LOOPI = rt::AddInt(copy_end, 1);
-      b_.M = new_m;
+      b_.M = static_cast<Single>(new_m);
       // The tail loop runs from M down to newSep; its moves are made once, in Flush.
       b_.LOOPI = rt::CInt(b_.M);
-      const Integer move_end = rt::CInt(new_sep);
+      const Integer move_end = rt::CInt(static_cast<Single>(new_sep));
       if (b_.LOOPI >= move_end) b_.LOOPI = rt::SubInt(move_end, 1);
     }
 
-    Resample(iend - istart + 1);
+    Resample(static_cast<long>(n_points));
     read_ += n_points;
-    growth_ = At(new_sep) - read_;
+    growth_ = static_cast<std::size_t>(new_sep) - read_;
     return new_sep;
   }
 
   // Tangents and the Hermite samples, appended to the produced part. The tangents roll
   // along: t(i + 1) is worked out when interval i needs it, in the order and with the
   // operations of the list of tangents it stands for.
-  void Resample(Single n) {
+  void Resample(long n) {
     const Single* const px = px_at_;
     const Single* const py = py_at_;
-    const auto last_inner = static_cast<long>(n - 1);
-    const auto ni = static_cast<long>(n);
+    const long last_inner = n - 1;
+    const long ni = n;
     if (ni < 3) return;  // Smooth hands over three points or more
     Single tx_next = (px[3] - px[1]) * 0.5f, ty_next = (py[3] - py[1]) * 0.5f;  // t(2)
     Single tx = 2 * (px[2] - px[1]) - tx_next, ty = 2 * (py[2] - py[1]) - ty_next;
@@ -245,6 +253,7 @@ class Pass {
   const Single* px_at_ = nullptr;  // the polyline's points, from [1]
   const Single* py_at_ = nullptr;
   std::vector<Single> t_;  // t_[j] for the samples j = 1..KPTS
+  std::int64_t kpts_ = 0;  // KPTS, once a polyline can be smoothed
 };
 
 }  // namespace
