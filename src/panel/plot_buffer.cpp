@@ -30,6 +30,9 @@ std::string LastDigit(Single v) {
 // The digits of INT(v). Inside +-(10^7 - 1) that is the integer below or at v, which the
 // conversion finds without a floor; 10^7 and beyond print in the E form.
 [[gnu::always_inline]] inline char* FloorDigitsTo(char* out, Single v) {
+  // Plotter positions are whole and not negative: there the cut is the floor already.
+  if (v >= 0 && v < 10000000.0f)
+    return std::to_chars(out, out + rt::kNumberTextMax, static_cast<std::uint32_t>(v)).ptr;
   if (v > -9999999.0f && v < 10000000.0f) {
     auto whole = static_cast<std::int32_t>(v);
     if (static_cast<Single>(whole) > v) whole -= 1;
@@ -94,8 +97,8 @@ void PlotBuffer::PlotRecord(Single x, Single y) {
 
 void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
   if (!plotting()) return;  // the texts would be dropped anyway
-  const std::string& prefix = b.PlotText(s == 0 ? plottxt::kPenUp : plottxt::kPenDown);
-  const std::string& sep = b.PlotText(plottxt::kCoordSep);
+  const std::string& prefix = b.PLOTTXT[(s == 0 ? plottxt::kPenUp : plottxt::kPenDown) - 1];
+  const std::string& sep = b.PLOTTXT[plottxt::kCoordSep - 1];
   if (sep.size() > kSepMax) {
     BufferCommand(prefix + rt::Digits(rt::Int(x)) + sep + rt::Digits(rt::Int(y)));
     return;
@@ -113,7 +116,7 @@ void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
   end = FloorDigitsTo(end, y);
   // A draw that opens or continues an HPGL run and fits the line goes straight in: what
   // BufferCommand would make of it is known without building the command.
-  const std::string& term = b.PlotText(plottxt::kTerm);
+  const std::string& term = b.PLOTTXT[plottxt::kTerm - 1];
   const auto y_size = static_cast<std::size_t>(end - y_text);
   if (s == 1 && !prefix.empty() && term.size() <= y_size && hpgl()) {
     std::string& line = Line();
