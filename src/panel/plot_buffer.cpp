@@ -114,29 +114,36 @@ void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
   for (const char c : sep) *end++ = c;
   char* const y_text = end;
   end = FloorDigitsTo(end, y);
-  // A draw that opens or continues an HPGL run and fits the line goes straight in: what
-  // BufferCommand would make of it is known without building the command.
+  // A draw of an HPGL run goes straight in: what BufferCommand would make of it is known
+  // without building the command.
   const std::string& term = b.PLOTTXT[plottxt::kTerm - 1];
   const auto y_size = static_cast<std::size_t>(end - y_text);
   if (s == 1 && !prefix.empty() && term.size() <= y_size && hpgl()) {
     std::string& line = Line();
     const auto whole = prefix.size() + static_cast<std::size_t>(end - coords);
-    if (line.size() + whole < kLineLimit) {
-      // The terminator is a character or two: compared in place, not by a call.
-      bool cut = !term.empty();
-      for (std::size_t q = 0; cut && q < term.size(); ++q)
-        cut = y_text[y_size - term.size() + q] == term[q];
-      const char* const last = cut ? end - term.size() : end;
-      JOINOK = 1;
-      if (RUNOPEN == 0) {
-        RUNOPEN = 1;
-        line.append(prefix).append(coords, static_cast<std::size_t>(last - coords));
-        return;
-      }
-      if (line.size() + static_cast<std::size_t>(last - text) < kLineLimit) {
-        line.append(text, static_cast<std::size_t>(last - text));
-        return;
-      }
+    if (line.size() + whole >= kLineLimit) {
+      // What BufferCommand makes of a draw that does not fit the line: the run closed,
+      // the command whole, on the next line when it does not fit this one either.
+      if (RUNOPEN != 0) line += term;
+      RUNOPEN = 0;
+      JOINOK = 0;
+      Put(prefix, std::string_view(coords, static_cast<std::size_t>(end - coords)), term, "\r");
+      return;
+    }
+    // The terminator is a character or two: compared in place, not by a call.
+    bool cut = !term.empty();
+    for (std::size_t q = 0; cut && q < term.size(); ++q)
+      cut = y_text[y_size - term.size() + q] == term[q];
+    const char* const last = cut ? end - term.size() : end;
+    JOINOK = 1;
+    if (RUNOPEN == 0) {
+      RUNOPEN = 1;
+      line.append(prefix).append(coords, static_cast<std::size_t>(last - coords));
+      return;
+    }
+    if (line.size() + static_cast<std::size_t>(last - text) < kLineLimit) {
+      line.append(text, static_cast<std::size_t>(last - text));
+      return;
     }
   }
   // One buffer kept for every other move: a drawing pass makes tens of thousands.
@@ -172,6 +179,12 @@ void PlotBuffer::BufferCommand(std::string_view c) {
     }
     JOINOK = joinable ? 1 : 0;
   }
+  Put(head, body, tail, end);
+}
+
+void PlotBuffer::Put(std::string_view head, std::string_view body, std::string_view tail,
+                     std::string_view end) {
+  const std::string& term = b.PLOTTXT[plottxt::kTerm - 1];
   const std::size_t size = head.size() + body.size() + tail.size() + end.size();
   std::string* line = &Line();
   if (line->size() + size >= kLineLimit) {
