@@ -434,8 +434,8 @@ std::vector<std::uint8_t> DxfBytes(const Figure& f) {
   for (const Polyline& line : f.lines) points += line.points.size();
   bytes.reserve(8192 + 64 * points);
   DL_Dxf dxf;
-  // Only to set the version the entity writers follow; that writer is discarded.
-  std::unique_ptr<DL_WriterA>(dxf.out("/dev/null", DL_Codes::AC1009));
+  // Only to set the version the entity writers follow; that writer writes nothing.
+  const std::unique_ptr<DL_WriterA> version_only(dxf.out("/dev/null", DL_Codes::AC1009));
   BufferWriter dw(bytes);
   WriteDxf(dxf, dw, f);
   return bytes;
