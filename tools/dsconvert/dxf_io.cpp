@@ -12,7 +12,6 @@
 
 namespace ds::convert {
 
-
 namespace {
 
 int AciOfPen(int pen) {
