@@ -25,7 +25,7 @@ set(layer_virtual_plotter platform fonts virtual_line)
 set(layer_platform_demo platform)
 set(layer_bender platform shared)
 set(layer_blocktool shared bender)
-set(layer_dsconvert platform shared panel output bender virtual_plotter)
+set(layer_dsconvert platform shared panel output fonts layer bender virtual_plotter)
 
 set(failures "")
 foreach(root src tools)

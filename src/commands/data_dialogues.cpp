@@ -27,9 +27,7 @@ std::string FreezeName(Single n) { return "FREEZE" + rt::Digits(n) + ".DAT"; }
 void Editor::MountPrompt(int row, int colour) {
   platform::Screen& s = m.screen();
   s.Color(colour);
-  // A DRIVE without a letter is the data folder, drive C.
-  const bool lettered = b.DRIVE.size() >= 2 && b.DRIVE[1] == ':';
-  panel.PrintAt(row, 25, "Mount Data Disk in Drive " + (lettered ? b.DRIVE.substr(0, 1) : "C"));
+  panel.PrintAt(row, 25, "Mount Data Disk in Drive " + DriveLetter(b.DRIVE));
 }
 
 void Editor::ReadDialogue() {

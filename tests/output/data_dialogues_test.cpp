@@ -71,6 +71,11 @@ TEST_F(DialogueTest, MountPromptNamesTheDriveLetter) {
     Keys("xM\r\r");
     editor->WriteDialogue();
     EXPECT_TRUE(backend->Saw(prompt)) << "WRITE";
+    // The save dialogues' listing heads with the same drive.
+    backend->seen.clear();
+    Keys("\r");
+    editor->PictureDialogue();
+    EXPECT_TRUE(backend->Saw("FILES ALREADY ON DISK IN DRIVE " + letter + ":")) << "PICTURE";
   }
 }
 
