@@ -12,6 +12,7 @@
 #include "panel/panel.h"
 #include "platform/machine.h"
 #include "shared/shared_block.h"
+#include "support/hpgl_profile.h"
 #include "support/scripted_backend.h"
 #include "support/test_block.h"
 
@@ -32,17 +33,7 @@ class DrawFixture : public ::testing::Test {
     b.SNDLEN = 1;
     b.PUNITX = b.PUNITY = 100;
     b.PLOTBUFMAX = 50;
-    b.PlotText(5) = "HPGL";
-    b.PlotText(7) = "PU";
-    b.PlotText(8) = "PD";
-    b.PlotText(9) = "SP";
-    b.PlotText(10) = "LT";
-    b.PlotText(12) = "PU";
-    b.PlotText(13) = "";
-    b.PlotText(14) = ";";
-    b.PlotText(15) = "PG";
-    b.PlotText(17) = "SP0";
-    b.PlotText(24) = ",";
+    SetHpglProfile(b);
     panel = std::make_unique<Panel>(*machine, b);
     pass = std::make_unique<DrawingPass>(*panel);
   }

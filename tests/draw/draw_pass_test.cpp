@@ -176,7 +176,7 @@ struct StyleCase {
 class LineStyles : public DrawFixture, public ::testing::WithParamInterface<StyleCase> {};
 
 TEST_P(LineStyles, ScreenPixelsFollowTheMask) {
-  b.PlotText(5) = "DMPL";  // types up to 8 (HPGL has six)
+  b.PlotText(plottxt::kPlotLang) = "DMPL";  // types up to 8 (HPGL has six)
   SetList({{kBrk + 1, kBrk + GetParam().type}, {1, 5}, {9, 5}});
   DrawAll();
   const int y = ScrY(5);

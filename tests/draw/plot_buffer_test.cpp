@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "draw_fixture.h"
+#include "support/hpgl_profile.h"
 
 namespace ds::test {
 namespace {
@@ -15,14 +16,7 @@ class Records : public ::testing::Test {
     b.BRK = kBrk;
     b.SCRMODE = 9;
     b.PLOTBUFMAX = 20;
-    b.PlotText(5) = "HPGL";
-    b.PlotText(7) = "PU";
-    b.PlotText(8) = "PD";
-    b.PlotText(9) = "SP";
-    b.PlotText(10) = "LT";
-    b.PlotText(11) = "PL";
-    b.PlotText(14) = ";";
-    b.PlotText(24) = ",";
+    test::SetHpglProfile(b);
     buf.SCREENONLY = 0;
   }
   std::string Record(Single x, Single y) {
@@ -74,7 +68,7 @@ TEST_F(Records, ScreenModeTwoDrawsEveryPenInColourOne) {
 }
 
 TEST_F(Records, OtherLanguagesChooseThePatternLengthByTheDashSet) {
-  b.PlotText(5) = "XY";
+  b.PlotText(plottxt::kPlotLang) = "XY";
   b.PlotText(44) = "@";
   struct Case {
     const char* dashset;
@@ -93,14 +87,14 @@ TEST_F(Records, OtherLanguagesChooseThePatternLengthByTheDashSet) {
   };
   for (const Case& c : cases) {
     b.PlotText(22) = c.dashset;
-    b.PlotText(5) = c.lang;
-    b.PlotText(16) = c.init;
+    b.PlotText(plottxt::kPlotLang) = c.lang;
+    b.PlotText(plottxt::kPlotInit) = c.init;
     EXPECT_EQ(Record(kBrk, kBrk + c.type), c.text) << c.dashset << " " << c.type;
   }
 }
 
 TEST_F(Records, DmplTypesAreOneDigit) {
-  b.PlotText(5) = "DMPL";
+  b.PlotText(plottxt::kPlotLang) = "DMPL";
   EXPECT_EQ(Record(kBrk, kBrk + 8), "LT7;");
   EXPECT_EQ(buf.CURSTYLE, LineTypeMask(8));
 }

@@ -84,9 +84,9 @@ class Records : public Stream, public ::testing::WithParamInterface<RecordCase> 
 
 TEST_P(Records, BreakRecordsBecomePenAndLineTypeCommands) {
   const RecordCase& c = GetParam();
-  b.PlotText(5) = c.lang;
+  b.PlotText(plottxt::kPlotLang) = c.lang;
   b.PlotText(22) = c.dashset;
-  b.PlotText(16) = c.init;
+  b.PlotText(plottxt::kPlotInit) = c.init;
   if (std::string(c.lang) != "HPGL") {
     b.PlotText(10) = "T";
     b.PlotText(11) = "L";

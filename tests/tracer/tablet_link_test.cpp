@@ -195,12 +195,13 @@ TEST_F(Link, ASilentTabletEndsInTheErrorPanelAfterAFewTries) {
 }
 
 TEST_F(Link, ThePlotterPathSetsItsScaleBeforeThePlotterIsOpened) {
-  b.PlotText(6) = "1016";
+  b.PlotText(plottxt::kPlotRes) = "1016";
   b.FRAMEW = b.PLOTW = 10, b.FRAMEH = b.PLOTH = 8;
   b.XMIN = 0, b.XMAX = 100, b.YMIN = 0, b.YMAX = 80;
   // The plotter stands on the same line here.
   b.PLOTDEV = "COM1:9600,N,8,1,CS0,DS0";
-  b.PlotText(5) = "HPGL", b.PlotText(7) = "PU", b.PlotText(16) = "IN;IP";
+  b.PlotText(plottxt::kPlotLang) = "HPGL", b.PlotText(plottxt::kPenUp) = "PU",
+  b.PlotText(plottxt::kPlotInit) = "IN;IP";
   backend->Type("N\r\r");
   tracer->USETABLET = 0;
   tracer->NewDataQuestion();

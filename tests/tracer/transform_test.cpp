@@ -36,7 +36,7 @@ SharedBlock Paper() {
   b.FRAMEW = 10, b.FRAMEH = 8;
   b.SCRW = 527, b.SCRH = 349;
   b.GRIDNX = 1, b.GRIDNY = 1;
-  b.PlotText(6) = "1016";
+  b.PlotText(plottxt::kPlotRes) = "1016";
   return b;
 }
 
