@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "commands/draw_menu.h"
 #include "editor/editor.h"
 #include "platform/runtime.h"
 
@@ -103,7 +104,7 @@ void Editor::GenerateFigure(bool arc) {
 }
 
 void Editor::CentreStep() {
-  const Single dir = Sign(circle.DIR);
+  const Single dir = Sign(cursor.DIR);
   circle.DXC = dir * b.STEP;
   if (std::fabs(circle.YA - circle.YE) < 0.001f) {
     circle.DYC = circle.DXC;
@@ -227,7 +228,7 @@ void Editor::DrawArc() {
   for (int i = 0; i < 4; ++i) panel.PrintAt(20 + i, 67, kPick[i]);
   b.M0 = b.M;
   circle.DXC = circle.DYC = 0;
-  circle.DIR = 1;
+  cursor.DIR = 1;
   circle.XA = b.XCUR;
   circle.YA = b.YCUR;
   const int pen = rt::CInt(b.PEN);

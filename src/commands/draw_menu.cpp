@@ -1,4 +1,6 @@
 // The DRAW menu: lines and points at the cursor, retry, box, grid and pen selection.
+#include "commands/draw_menu.h"
+
 #include <algorithm>
 
 #include "editor/editor.h"

@@ -1,6 +1,8 @@
 // The EDIT menu: move, insert, delete, line edit, translate, erase, find and scale. The
 // screen is kept in step by erasing and drawing only what changed, except after a range
 // too large to erase piece by piece, when the whole screen is drawn again.
+#include "commands/edit_menu.h"
+
 #include <algorithm>
 
 #include "editor/editor.h"

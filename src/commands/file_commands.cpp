@@ -2,6 +2,8 @@
 // and END PGM, each behind its confirmation on the command's own row.
 #include <array>
 
+#include "commands/io_menu.h"
+#include "commands/layers.h"
 #include "editor/editor.h"
 #include "panel/file_dialogue.h"
 #include "platform/runtime.h"

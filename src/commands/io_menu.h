@@ -14,9 +14,6 @@ struct IoFields {
   std::string PLOTNAME;  // the plot file base name
   Single PARTNO = 0;     // the plot file part number
   Single LAYERPLOT = 0;  // 1 while layers are plotted: their logic sends, not the dialogue
-  // Set by the operations whose failure shows "NO FILE(S) " instead of the disk errors.
-  Single DIRLISTING = 0;  // a directory listing is running
-  Single LAYERERR = 0;    // set by the error trap when a layer or symbol read failed
 };
 
 }  // namespace ds

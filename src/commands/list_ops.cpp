@@ -3,6 +3,7 @@
 // works on.
 #include <algorithm>
 
+#include "commands/edit_menu.h"
 #include "editor/editor.h"
 #include "platform/runtime.h"
 

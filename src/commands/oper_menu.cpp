@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "commands/draw_menu.h"
+#include "commands/limits.h"
 #include "commands/measure.h"
 #include "editor/editor.h"
 #include "platform/runtime.h"
@@ -94,6 +96,8 @@ void ExpandPoints(SharedBlock& b, int first, int last, char h, Single dx, char v
     if (v == 'D' && y < yc) y -= dy;
   }
 }
+
+void Editor::OperMenuEntry() { oper.LENTOTAL = 0; }
 
 void Editor::OperZoom() {
   panel.Tone(80, b.SNDLEN);

@@ -1,6 +1,7 @@
 // The WRITE command's picture dialogue and the I/O menu's VALUES hand-over.
 #include <string>
 
+#include "commands/io_menu.h"
 #include "editor/editor.h"
 #include "panel/file_dialogue.h"
 

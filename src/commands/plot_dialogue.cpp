@@ -1,6 +1,7 @@
 // The I/O menu's plot command and the questions around sending a plot.
 #include <string>
 
+#include "commands/io_menu.h"
 #include "editor/editor.h"
 #include "platform/runtime.h"
 

@@ -1,5 +1,6 @@
 // MISC S: a stored symbol placed at the cursor, with the scale and rotation remembered in
 // DISPSET from one placement to the next.
+#include "commands/layers.h"
 #include "commands/oper_menu.h"
 #include "editor/editor.h"
 #include "output/layer_dir.h"
@@ -97,14 +98,14 @@ bool Editor::PlaceSymbolOnce() {
   panel.ABORT = 1;
   b.NEXTMENU = 5;
   store.APPENDREAD = 1;
-  io.LAYERERR = 0;
+  LAYERERR = 0;
   const bool read = Guarded([&] {
     store.ReadDataFile(b.DRIVE + LayerFileName(symbol.SYMNAME),
                        ReadOptions{.append = true, .quiet = true});
   });
   store.APPENDREAD = 0;
   b.ISTART = b.M0 + 1;
-  if (!read || io.LAYERERR != 0) return drop();
+  if (!read || LAYERERR != 0) return drop();
   b.IEND = b.M;
   symbol.XREF = b.XCUR;
   symbol.YREF = b.YCUR;

@@ -252,7 +252,7 @@ bool Loop::ArcKey(const std::string& key) {
   const char c = key[0];
   if (c == 'Q' || c == '*' || c == kEnter) return true;
   if (c == '-') {
-    e.circle.DIR = -e.circle.DIR;
+    e.cursor.DIR = -e.cursor.DIR;
     p.Tone(100, b.SNDLEN);
   } else if ((c >= '1' && c <= '9') || c == '.') {
     e.StepEntry(key);
@@ -407,12 +407,12 @@ void Loop::Run() {
   if (b.XMAX != b.XMIN) b.SCALEX = b.SCRW / (b.XMAX - b.XMIN);
   if (b.YMAX != b.YMIN) b.SCALEY = b.SCRH / (b.YMAX - b.YMIN);
   b.MOVEX = b.MOVEY = 0;
-  if (b.PUNITX != 0) e.circle.ARCFX = b.PPIXX / b.PUNITX;
+  if (b.PUNITX != 0) e.cursor.ARCFX = b.PPIXX / b.PUNITX;
   if (b.PUNITY != 0) {
-    e.circle.ARCFY = b.PPIXY / b.PUNITY;
-    e.circle.ARCY0 = b.FRAMEH * b.PLOTUPI / b.PUNITY + b.YMIN;
+    e.cursor.ARCFY = b.PPIXY / b.PUNITY;
+    e.cursor.ARCY0 = b.FRAMEH * b.PLOTUPI / b.PUNITY + b.YMIN;
   }
-  e.circle.ARCX0 = b.XMIN;
+  e.cursor.ARCX0 = b.XMIN;
   e.cursor.NCOLS = Mono() ? 9 : 16;
   e.cursor.NFGCOLS = Mono() ? 3 : 16;
   p.PrintAt(12, 67, "X=");

@@ -1,23 +1,18 @@
 // The drafting editor MAIN: one Editor is made fresh for every run of the program, so
 // nothing but the shared block and the files written survives a hand-over. Every command
-// of the editor is a member named <Menu><Command>; each group of them lives in its own
-// .cpp file under src/editor and src/commands. Each menu's working fields are a struct
-// declared with that menu's code and held here by value; the formats and devices of
-// src/output are objects held here too.
+// of the editor is a member named <Menu><Command>, defined in its menu's file under
+// src/commands (draw_menu.cpp ... adop_menu.cpp); the editor reaches them only through the
+// command table, which is data built there. Each menu's working fields are a struct
+// declared with that menu's code: the editor holds them by reference and never includes
+// their headers, so a change to one menu's fields rebuilds only the files that use them.
+// The formats and devices of src/output are objects held here too.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "commands/circles.h"
-#include "commands/draw_menu.h"
-#include "commands/edit_menu.h"
-#include "commands/io_menu.h"
-#include "commands/key_in.h"
-#include "commands/layers.h"
-#include "commands/limits.h"
-#include "commands/oper_menu.h"
 #include "editor/cursor_fields.h"
 #include "output/data_store.h"
 #include "output/plot_link.h"
@@ -40,6 +35,27 @@ enum class TrapOutcome {
 };
 
 class Editor;
+
+// The menus' working fields (declared in src/commands) and the store that owns them, made
+// by the command library (src/commands/menu_fields.cpp).
+struct CircleFields;
+struct DrawFields;
+struct EditFields;
+struct IoFields;
+struct KeyInFields;
+struct LayerFields;
+struct LimitsFields;
+struct OperFields;
+struct SymbolFields;
+struct MenuFields;
+struct MenuFieldsDeleter {
+  void operator()(MenuFields* fields) const;
+};
+using MenuFieldsStore = std::unique_ptr<MenuFields, MenuFieldsDeleter>;
+MenuFieldsStore MakeMenuFields();
+// One menu's fields in the store; instantiated for each of the structs above.
+template <class T>
+T& FieldsOf(MenuFields& fields);
 
 // One command of a menu: the section, its letter and the member that runs it. The rows are
 // in src/editor/command_table.cpp; a command joins its menu by adding its row there.
@@ -64,6 +80,10 @@ class Editor {
   SharedBlock& b;
   Panel panel;
 
+ private:
+  MenuFieldsStore fields_;  // before the references into it below
+
+ public:
   // ---- Start-up and command loop (src/editor/start_up.cpp, menus.cpp) ----
   void StartUp();      // the start-up order up to the dispatch
   Section Dispatch();  // the RESUMESEL entry; returns the first section shown
@@ -127,7 +147,7 @@ class Editor {
 
   // ---- DRAW menu (src/commands/draw_menu.cpp, frame_grid.cpp, measure.cpp) ----
   DrawingPass drawing{panel};  // the drawing pass and the plot buffer of this run
-  DrawFields draw;
+  DrawFields& draw;
   void DrawMenuEntry();    // LMODE normalised on every entry of the menu
   void DrawLinesPoints();  // L and P: one vertex a key press, until another letter
   void BeginLine(bool point, bool from_vertex = false);
@@ -147,7 +167,7 @@ class Editor {
   void ShowArea();
   void ShowLength(Single dx, Single dy, Single d, Single total);
   // Circles and arcs (src/commands/circles.cpp).
-  CircleFields circle;
+  CircleFields& circle;
   void DrawCircle();  // C: centre, then a boundary point
   void DrawArc();     // A: two ends, then the centre stepped along the bisector
   // Appends the circle (arc false) or the arc of XREF, YREF, RADIUS from ANGLE0 to ANGLE,
@@ -164,7 +184,7 @@ class Editor {
   bool AcceptFigure(int row);
 
   // ---- EDIT menu and the list operations (src/commands/edit_menu.cpp, list_ops.cpp) ----
-  EditFields edit;
+  EditFields& edit;
   // The list operations are the one way to change the point list in the middle. Each
   // moves the four arrays X, Y, SX, SY together, one move per array, and keeps the
   // remembered range LASTSTART..LASTEND on the entries it named.
@@ -222,8 +242,8 @@ class Editor {
   void FindUnmark();     // FIND: the mark off again, if one is shown
 
   // ---- OPER menu (src/commands/oper_menu.cpp, smooth_request.cpp) ----
-  // Every entry of the menu sets LENTOTAL = 0 (ShowPanel).
-  OperFields oper;
+  OperFields& oper;
+  void OperMenuEntry();  // every entry of the menu (ShowPanel): LENTOTAL = 0
   // Z: the window zoomed by the factor about the cursor (0: the zoom copy back); a window
   // without extent or one that overflows keeps the old one (" MAX. LIMIT ").
   void OperZoom();
@@ -242,7 +262,7 @@ class Editor {
 
   // ---- I/O and MISC menus (src/commands/file_commands.cpp, data_dialogues.cpp,
   // picture_dialogue.cpp, plot_dialogue.cpp, plot_files.cpp) ----
-  IoFields io;
+  IoFields& io;
   DataStore store{m, b, panel};               // point data files and pictures
   PlotterLink plotter{m, b, panel, drawing};  // the plot job and the plotter link
   // Sure at row: CONFIRMED = 1 on an answer beginning with "Y"; a refusal shows the menu
@@ -270,8 +290,8 @@ class Editor {
 
   // ---- Limits, key-in and the hand-overs of I/O, MISC and ADOP (src/commands/limits.cpp,
   // key_in.cpp, handovers.cpp) ----
-  LimitsFields lim;
-  KeyInFields keyin;
+  LimitsFields& lim;
+  KeyInFields& keyin;
   void IoLimits();  // I/O X: the full dialogue; the I/O menu at once when nothing changed
   // Shows the limits at rows 1 to 10 from column 67. With lim.LIMMODE = 3 that is all
   // (ZOOM's display: nothing asked, nothing changed, LIMCHANGED untouched). Otherwise the
@@ -297,8 +317,8 @@ class Editor {
   void StartWithDiskPrompt();
   void StartWithDiskPrompt(std::string title, std::string program);
   // ---- Layers and symbols (src/commands/layers.cpp, symbols.cpp) ----
-  LayerFields layer;
-  SymbolFields symbol;
+  LayerFields& layer;
+  SymbolFields& symbol;
   // Points 1 to M to LAYERDRIVE + LAYERNAME (".DAT" added when missing) in the quiet form,
   // when a layer is named and the point list holds it: this run read it, or M > 0 (the
   // list the editor came back with). Shows "UPDATING" on the cleared panel. True when the
@@ -339,10 +359,14 @@ class Editor {
   Single XPICK = 0, YPICK = 0;  // the cursor position when the last command was read
   std::string PROG;             // the program StartProgram starts
   std::string PROGTITLE, PROGNAME2;
-  Single I = 0;              // LOOPI at the error (error panel "I=")
-  std::string DX;            // CMD at the error (error panel "DX$=")
-  Single ERR = 0;            // the error number (error panel "ERR=")
-  Single ERL = 0;            // where the error arose (error panel "ERL=")
+  Single I = 0;    // LOOPI at the error (error panel "I=")
+  std::string DX;  // CMD at the error (error panel "DX$=")
+  Single ERR = 0;  // the error number (error panel "ERR=")
+  Single ERL = 0;  // where the error arose (error panel "ERL=")
+  // A directory listing is running: its failure shows "NO FILE(S) " instead of the disk
+  // errors.
+  Single DIRLISTING = 0;
+  Single LAYERERR = 0;       // set by the error trap when a layer or symbol read failed
   Single SCRATCHSAVING = 0;  // 1 while the error trap's scratch save runs (once only)
   std::string LASTPLOTCMD;   // the last plotter command text (error panel)
   Single ENDED = 0;          // 1 once EndProgram or the error panel's Escape ran

@@ -28,7 +28,7 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
   panel.AlertTune();
   panel.PAUSELEN = 0;
 
-  if (io.DIRLISTING == 1 || store.APPENDREAD == 1 || store.PICMERGE == 1) {
+  if (DIRLISTING == 1 || store.APPENDREAD == 1 || store.PICMERGE == 1) {
     // The screen merge asks for its name lower on the panel; the message goes there.
     if (store.PICMERGE == 1)
       panel.PrintAt(23, 69, "NO FILE(S) ");
@@ -38,8 +38,8 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
     // The reader changes M only at the end of a good read, so the count before the read
     // is still there.
     if (m.files().IsOpen(1)) m.files().Abandon(1);
-    io.LAYERERR = 1;
-    io.DIRLISTING = store.APPENDREAD = store.PICMERGE = 0;
+    LAYERERR = 1;
+    DIRLISTING = store.APPENDREAD = store.PICMERGE = 0;
     return TrapOutcome::kEndOperation;
   }
 

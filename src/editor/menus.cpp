@@ -66,7 +66,7 @@ std::string_view Editor::LettersOf(Section s) { return Info(s).letters; }
 
 void Editor::ShowPanel(Section s) {
   const SectionInfo& info = Info(s);
-  if (s == Section::kOper) oper.LENTOTAL = 0;
+  if (s == Section::kOper) OperMenuEntry();
   b.MENU = static_cast<Single>(info.menu);
   for (std::size_t i = 0; i < info.panel.size(); ++i) b.PANEL[i + 2] = std::string(info.panel[i]);
   b.RESUMESEL = static_cast<Single>(info.resumesel);

@@ -328,9 +328,9 @@ TEST_F(DataFilesTest, SymbolLayerAndMergeReadsShowNoFiles) {
        {Case{"APPENDREAD", 20, 70}, Case{"DIRLISTING", 20, 70}, Case{"PICMERGE", 23, 69}}) {
     SCOPED_TRACE(c.flag);
     SetPoints(kDrawing);
-    editor->io.LAYERERR = 0;
+    editor->LAYERERR = 0;
     (c.flag == "APPENDREAD"   ? editor->store.APPENDREAD
-     : c.flag == "DIRLISTING" ? editor->io.DIRLISTING
+     : c.flag == "DIRLISTING" ? editor->DIRLISTING
                               : editor->store.PICMERGE) = 1;
     EXPECT_TRUE(
         editor->Guarded([&] { editor->store.ReadDataFile("C:NOSYMBOL.DAT", {.append = true}); }));
@@ -339,8 +339,8 @@ TEST_F(DataFilesTest, SymbolLayerAndMergeReadsShowNoFiles) {
       shown += static_cast<char>(machine->screen().CharAt(c.row, col));
     EXPECT_EQ(shown, "NO FILE(S) ");
     EXPECT_EQ(Points(), kDrawing);
-    EXPECT_EQ(editor->io.LAYERERR, 1);
-    EXPECT_EQ(editor->store.APPENDREAD + editor->io.DIRLISTING + editor->store.PICMERGE, 0);
+    EXPECT_EQ(editor->LAYERERR, 1);
+    EXPECT_EQ(editor->store.APPENDREAD + editor->DIRLISTING + editor->store.PICMERGE, 0);
     machine->screen().Cls();
   }
 }
