@@ -263,8 +263,7 @@ bool Loop::ArcKey(const std::string& key) {
 bool Loop::OwnKey(const std::string& key) {
   platform::Screen& s = m.screen();
   const char c = key[0];
-  if (Editor::LettersOf(Editor::SectionOfMenu(b.MENU)).find(c) != std::string_view::npos)
-    return true;
+  if (FindCommand(Editor::SectionOfMenu(b.MENU), c) != nullptr) return true;
   switch (c) {
     case '$':
       s.Cls();

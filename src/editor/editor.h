@@ -57,15 +57,23 @@ MenuFieldsStore MakeMenuFields();
 template <class T>
 T& FieldsOf(MenuFields& fields);
 
-// One command of a menu: the section, its letter and the member that runs it. The rows are
-// in src/editor/command_table.cpp; a command joins its menu by adding its row there.
+// One command of a menu: the section, its letter, the line its panel shows, its statement
+// number and the member that runs it. While it runs, ERL shows section x 100 + place; the
+// places were numbered before the panels took their order, which is why I/O and MISC's
+// differ from it.
 struct CommandRow {
   Section section;
   char letter;
+  std::string_view label;  // PANEL(3..10): "L = LINES"
+  int place;
   void (Editor::*run)();
 };
+// The command table, built with the commands (src/commands/command_table.cpp): the sections
+// in turn, each one's rows in its panel's order. The editor knows the commands only as this
+// data.
+std::span<const CommandRow> CommandRows();
+std::span<const CommandRow> CommandRows(Section s);  // one section's rows
 const CommandRow* FindCommand(Section s, char letter);
-std::span<const CommandRow> CommandRows();  // every row, in the table's order
 
 class Editor {
  public:
@@ -113,7 +121,6 @@ class Editor {
 
   static int MenuOf(Section s);
   static int ResumeOf(Section s);
-  static std::string_view LettersOf(Section s);
   // The section of a MENU value (see ds::SectionOfMenu in panel/panel.h).
   static Section SectionOfMenu(Single menu) { return Section(ds::SectionOfMenu(menu)); }
 
