@@ -1,4 +1,5 @@
-// The OPER menu: zoom, rotate, filter, length, copy, mirror and expand. S is in
+// The OPER menu's entry points, in panel order: Z, R, S, F, L, C, M and E, after the
+// arithmetic they do on the point list (oper_menu.h). S's request to FAIRE is in
 // smooth_request.cpp.
 #include "commands/oper_menu.h"
 
@@ -10,6 +11,7 @@
 #include "commands/draw_menu.h"
 #include "commands/limits.h"
 #include "commands/measure.h"
+#include "commands/smooth_request.h"
 #include "editor/editor.h"
 #include "platform/runtime.h"
 
@@ -146,6 +148,8 @@ void Editor::OperRotate() {
   b.NEXTMENU = 0;
   if (!RedrawRange()) m.screen().Cls();
 }
+
+void Editor::OperSmooth() { SmoothRequest(*this); }
 
 void Editor::OperFilter() {
   if (!AskWholeRange(kFilterRow)) return;

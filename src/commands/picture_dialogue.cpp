@@ -29,15 +29,4 @@ void Editor::PictureDialogue() {
   io.PICSAVED = 1;
 }
 
-void Editor::IoValues() {
-  panel.PrintAt(7, 68, panel.MARK);
-  if (b.M <= 0) {
-    b.NEXTMENU = 4;
-    panel.AlertTune();
-    return;
-  }
-  store.SaveWorkingPicture();
-  StartWithDiskPrompt("VALUES", "TALLY");
-}
-
 }  // namespace ds

@@ -1,5 +1,5 @@
-// MISC S: a stored symbol placed at the cursor, with the scale and rotation remembered in
-// DISPSET from one placement to the next.
+// The placement behind MISC S: a stored symbol placed at the cursor, with the scale and rotation
+// remembered in DISPSET from one placement to the next.
 #include "commands/layers.h"
 #include "commands/oper_menu.h"
 #include "editor/editor.h"
@@ -16,19 +16,6 @@ Single& Factor(SharedBlock& b, int k) { return b.DISPSET[static_cast<std::size_t
 Single NonZero(Single f) { return f == 0 ? 1 : f; }
 
 }  // namespace
-
-void Editor::MiscSymbol() {
-  b.SAVEFILE = "SCRATCH.DAT";
-  const std::string drive = b.DRIVE;
-  if (b.DRV.size() > 10 && !b.DRV[10].empty()) b.DRIVE = b.DRV[10];
-  try {
-    PlaceSymbol();
-  } catch (...) {
-    b.DRIVE = drive;
-    throw;
-  }
-  b.DRIVE = drive;
-}
 
 void Editor::PlaceSymbol() {
   // The factors live in DISPSET(1..3); a block always has them, a bare test block may not.

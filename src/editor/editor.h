@@ -152,7 +152,7 @@ class Editor {
   void MouseCall();  // MFUNC, MB, MX, MY through the mouse driver
   MouseLink mouse_link{m.mouse()};
 
-  // ---- DRAW menu (src/commands/draw_menu.cpp, frame_grid.cpp, measure.cpp) ----
+  // ---- DRAW menu (src/commands/draw_menu.cpp, measure.cpp) ----
   DrawingPass drawing{panel};  // the drawing pass and the plot buffer of this run
   DrawFields& draw;
   void DrawMenuEntry();    // LMODE normalised on every entry of the menu
@@ -173,7 +173,7 @@ class Editor {
   void DrawDrawing();
   void ShowArea();
   void ShowLength(Single dx, Single dy, Single d, Single total);
-  // Circles and arcs (src/commands/circles.cpp).
+  // Circles and arcs (C and A in draw_menu.cpp, the rest in src/commands/circles.cpp).
   CircleFields& circle;
   void DrawCircle();  // C: centre, then a boundary point
   void DrawArc();     // A: two ends, then the centre stepped along the bisector
@@ -267,7 +267,29 @@ class Editor {
   // "CINCH A PT!" at row, the error tune and a pause.
   bool ReferenceInRange(int row);
 
-  // ---- I/O and MISC menus (src/commands/file_commands.cpp, data_dialogues.cpp,
+  // ---- I/O, MISC and ADOP menus (src/commands/io_menu.cpp, misc_menu.cpp,
+  // adop_menu.cpp), in panel order ----
+  void IoKeyIn();      // I/O K: KeyIn inside a view of the drawing area
+  void IoDigitize();   // I/O D: TRACER after the confirmation
+  void IoRead();       // I/O R
+  void IoWrite();      // I/O W: the WRITE sequence
+  void IoValues();     // I/O V
+  void IoPlot();       // I/O P
+  void IoLimits();     // I/O X: the full dialogue; the I/O menu at once when nothing changed
+  void IoLayers();     // I/O L
+  void MiscFreeze();   // MISC F
+  void MiscRestore();  // MISC R
+  void MiscClear();    // MISC C: the empty drawing, and the restart through BENDER
+  void MiscArea();     // MISC A: AREA
+  void MiscText();     // MISC T: SCRIBE, with the scratch drawing and picture
+  void MiscSymbol();   // MISC S
+  void MiscHatch();    // MISC H: STIPPLE, with the scratch drawing and picture
+  void MiscEnd();      // MISC E: "SAVE DWG?  " and the end of the program
+  void AdopArrows();   // ADOP D: ARROWS; a refusal shows ADOP again
+  void AdopConfig();   // ADOP C: BENDER
+  void AdopHusk();     // ADOP S: HUSK, after the drawing or the layer is saved
+
+  // ---- The dialogues of I/O and MISC (src/commands/confirm.cpp, data_dialogues.cpp,
   // picture_dialogue.cpp, plot_dialogue.cpp, plot_files.cpp) ----
   IoFields& io;
   DataStore store{m, b, panel};               // point data files and pictures
@@ -275,14 +297,6 @@ class Editor {
   // Sure at row: CONFIRMED = 1 on an answer beginning with "Y"; a refusal shows the menu
   // again without a redraw (SHOWAGAIN = 1). Returns CONFIRMED == 1.
   bool Confirm(int row);
-  void IoDigitize();       // I/O D: TRACER after the confirmation
-  void IoRead();           // I/O R
-  void IoWrite();          // I/O W: the WRITE sequence
-  void IoValues();         // I/O V
-  void IoPlot();           // I/O P
-  void MiscFreeze();       // MISC F
-  void MiscRestore();      // MISC R
-  void MiscEnd();          // MISC E: "SAVE DWG?  " and the end of the program
   void ReadDialogue();     // READ: "APPEND?  ", the disk prompt, listing and name
   void WriteDialogue();    // WRITE: name, range, the file and its count
   void FreezeSnapshot();   // the drawing to "FREEZE" + n + ".DAT"
@@ -295,11 +309,10 @@ class Editor {
   void PlotPass();
   void PlotDialogue();  // the questions, the sending and "ANOTHER COPY?"
 
-  // ---- Limits, key-in and the hand-overs of I/O, MISC and ADOP (src/commands/limits.cpp,
-  // key_in.cpp, handovers.cpp) ----
+  // ---- Limits, key-in and the hand-overs (src/commands/limits.cpp, key_in.cpp,
+  // handovers.cpp) ----
   LimitsFields& lim;
   KeyInFields& keyin;
-  void IoLimits();  // I/O X: the full dialogue; the I/O menu at once when nothing changed
   // Shows the limits at rows 1 to 10 from column 67. With lim.LIMMODE = 3 that is all
   // (ZOOM's display: nothing asked, nothing changed, LIMCHANGED untouched). Otherwise the
   // frame question and then, when the frame stayed, the limits question follow; on return
@@ -313,7 +326,6 @@ class Editor {
   void CopyLimitsToZoom();
   void GridOff();  // GRIDON 0 without clearing the screen
   void GridOn();   // GRIDON 1 with the intervals of the current window
-  void IoKeyIn();  // I/O K: KeyIn inside a view of the drawing area
   // Cartesian entry from a typed START index, or polar from the cursor; every complete
   // point is stored and drawn by StorePoint. M never shrinks.
   void KeyIn();
@@ -351,16 +363,7 @@ class Editor {
   // One placement of SYMNAME from M0 + 1: false when nothing was placed (the list, IU and
   // the range are as before the command).
   bool PlaceSymbolOnce();
-  void IoLayers();    // I/O L
-  void LayerMenu();   // screen merge, or LAYER to define the layers
-  void MiscClear();   // MISC C: the empty drawing, and the restart through BENDER
-  void MiscArea();    // MISC A: AREA
-  void MiscText();    // MISC T: SCRIBE, with the scratch drawing and picture
-  void MiscSymbol();  // MISC S
-  void MiscHatch();   // MISC H: STIPPLE, with the scratch drawing and picture
-  void AdopArrows();  // ADOP D: ARROWS; a refusal shows ADOP again
-  void AdopHusk();    // ADOP S: HUSK, after the drawing or the layer is saved
-  void AdopConfig();  // ADOP C: BENDER
+  void LayerMenu();  // I/O L: screen merge, or LAYER to define the layers (handovers.cpp)
 
   // ---- Working fields of the start-up, menus and error trap ----
   Single XPICK = 0, YPICK = 0;  // the cursor position when the last command was read
