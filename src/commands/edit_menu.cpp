@@ -45,10 +45,10 @@ void Editor::EditMove() {
   } else {
     const int from = prev_break ? iu : iu - 1;
     const int to = next_break ? iu : iu + 1;
-    PassOver(from, to, 0);
+    PassOver(from, to, Pass::kErase);
     b.X[iu] = b.XCUR;
     b.Y[iu] = b.YCUR;
-    PassOver(from, to, 1);
+    PassOver(from, to, Pass::kDraw);
   }
   // The pass has stored the new place; the pixel to clear is the one the point left.
   s.PSet(old_sx, old_sy, 0);

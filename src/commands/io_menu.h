@@ -8,7 +8,7 @@
 namespace ds {
 
 struct IoFields {
-  Single CONFIRMED = 0;
+  Single CONFIRMED = 0;  // 1: the last Confirm was answered "Y"
   Single GRIDSAVE = 0;   // GRIDON while WRITE runs
   Single PICSAVED = 0;   // 1 once the picture dialogue saved a picture
   std::string PLOTNAME;  // the plot file base name

@@ -219,12 +219,12 @@ void Editor::OperCopy() {
                       oy = y - dy;
                     });
   b.NEXTMENU = 3;
-  PassOver(m0 + 2, static_cast<int>(b.M), 1);
+  PassOver(m0 + 2, static_cast<int>(b.M), Pass::kDraw);
   panel.Ask(kCopyRow, 70, "    OK?   ", 77);
   if (panel.ANS == "N") {
     panel.Tone(150, 2 * b.SNDLEN);
     // From the pen record on: entry M0 is the last point of the drawing and stays.
-    PassOver(m0 + 1, static_cast<int>(b.M), 0);
+    PassOver(m0 + 1, static_cast<int>(b.M), Pass::kErase);
     b.M = b.M0;
   }
   draw.LMODE = 1;
@@ -256,10 +256,10 @@ void Editor::OperMirror() {
                       oy = h ? y : y2 - y;
                     });
   cursor.MARKON = markon;
-  PassOver(old + 1, static_cast<int>(b.M), 1);
+  PassOver(old + 1, static_cast<int>(b.M), Pass::kDraw);
   panel.Ask(kMirrorRow, 70, "    OK?    ", 77);
   if (panel.ANS == "N") {
-    PassOver(old + 1, static_cast<int>(b.M), 0);
+    PassOver(old + 1, static_cast<int>(b.M), Pass::kErase);
     b.NEXTMENU = 3;
     b.M = static_cast<Single>(old);
   } else {

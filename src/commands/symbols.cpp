@@ -38,7 +38,7 @@ void Editor::PlaceSymbol() {
   for (;;) {
     if (!PlaceSymbolOnce()) return;
     const bool shown = b.ISTART <= b.M;
-    if (shown) PassOver(static_cast<int>(b.ISTART), static_cast<int>(b.M), 1);
+    if (shown) PassOver(static_cast<int>(b.ISTART), static_cast<int>(b.M), Pass::kDraw);
     panel.PrintAt(23, 70, " OK? ");
     panel.AskAt(23, 74);
     const bool point_iu = b.IU >= 1 && b.IU <= b.M && !b.IsBreak(static_cast<int>(b.IU));
@@ -63,7 +63,7 @@ void Editor::PlaceSymbol() {
       panel.Ask(24, 67, "  ANGLE=      ", 74);
       Factor(b, 3) = panel.ANSVAL;
     }
-    if (shown) PassOver(static_cast<int>(b.ISTART), static_cast<int>(b.M), 0);
+    if (shown) PassOver(static_cast<int>(b.ISTART), static_cast<int>(b.M), Pass::kErase);
     b.M = b.M0;
     b.LASTSTART = symbol.SAVESTART;
     b.LASTEND = symbol.SAVEEND;

@@ -223,8 +223,9 @@ class Editor {
   // AskRange at row with whole indices: ISTART, IEND and the remembered range rounded.
   // False when the range was refused.
   bool AskWholeRange(int row);
-  // The drawing pass over from..to in mode (1 draw, 0 erase).
-  void PassOver(int from, int to, int mode);
+  // The drawing pass over from..to, drawn in the pen colours or erased (DRAWMODE 1 or 0).
+  enum class Pass { kErase = 0, kDraw = 1 };
+  void PassOver(int from, int to, Pass pass);
   // Gaps of na entries before entry a and nc before entry c (a <= c, both 1..M + 1) in
   // one move per array; M grows by na + nc and the remembered range follows as if the
   // entries had been inserted one at a time. The gaps' contents are left to the caller.
@@ -368,11 +369,13 @@ class Editor {
   // ---- Working fields of the start-up, menus and error trap ----
   Single XPICK = 0, YPICK = 0;  // the cursor position when the last command was read
   std::string PROG;             // the program StartProgram starts
+  // The title shown and the program started by StartWithDiskPrompt.
   std::string PROGTITLE, PROGNAME2;
-  Single I = 0;    // LOOPI at the error (error panel "I=")
-  std::string DX;  // CMD at the error (error panel "DX$=")
-  Single ERR = 0;  // the error number (error panel "ERR=")
-  Single ERL = 0;  // where the error arose (error panel "ERL=")
+  // The error panel's values, kept by the error trap when an internal error arose:
+  Single I = 0;    // the loop index LOOPI of the failed operation ("I=")
+  std::string DX;  // the command key CMD that was running ("DX$=")
+  Single ERR = 0;  // the error number ("ERR=")
+  Single ERL = 0;  // the statement STMT that was running ("ERL=")
   // A directory listing is running: its failure shows "NO FILE(S) " instead of the disk
   // errors.
   Single DIRLISTING = 0;

@@ -131,7 +131,8 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
 }
 
 void Editor::ShowLines(int row, int col, std::span<const std::string> lines) {
-  // The panel printer prints PANEL(1..n); the error panel fills it as the original did.
+  // The panel printer prints from PANEL(1..n), so the lines are stored there first; they
+  // stay in the block after the panel is gone.
   for (std::size_t i = 0; i < lines.size(); ++i) b.PANEL.at(i + 1) = lines[i];
   panel.PROW = static_cast<Single>(row);
   panel.PCOL = static_cast<Single>(col);
