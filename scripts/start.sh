@@ -4,7 +4,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
-DS_TARGETS="draftstation blocktool virtual_plotter" "$here/scripts/build.sh" RelWithDebInfo
+DS_TARGETS="programs" "$here/scripts/build.sh" RelWithDebInfo
 bin="$here/build/bin"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && "${DS_MACHINE:-}" != headless ]]; then
   out=${DS_OUT:-$here/build/demo}

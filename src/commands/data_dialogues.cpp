@@ -27,7 +27,7 @@ std::string FreezeName(Single n) { return "FREEZE" + rt::Digits(n) + ".DAT"; }
 void Editor::MountPrompt(int row, int colour) {
   platform::Screen& s = m.screen();
   s.Color(colour);
-  panel.PrintAt(row, 25, "Mount Data Disk in Drive " + b.DRIVE.substr(0, 1));
+  panel.PrintAt(row, 25, "Mount Data Disk in Drive " + DriveLetter(b.DRIVE));
 }
 
 void Editor::ReadDialogue() {
@@ -123,9 +123,10 @@ void Editor::WriteDialogue() {
         start = b.ISTART;
         end = b.IEND;
       } else {
-        start = rt::Val(first);
+        // An index beyond the single range is no index: the index error below.
+        start = rt::ValInRange(first).value_or(0);
         s.Locate(s.cursor_row(), 32);
-        end = rt::Val(InputLine(m, "End  Index? "));
+        end = rt::ValInRange(InputLine(m, "End  Index? ")).value_or(0);
       }
       // Nothing past the point list is ever written: an end beyond M means "to the end".
       if (end > b.M) end = b.M;

@@ -1,5 +1,9 @@
-// The placement behind MISC S: a stored symbol placed at the cursor, with the scale and rotation
-// remembered in DISPSET from one placement to the next.
+// The placement behind MISC S: a stored symbol placed at the cursor, with the scale and
+// rotation remembered in DISPSET from one placement to the next.
+#include <array>
+#include <cmath>
+#include <vector>
+
 #include "commands/layers.h"
 #include "commands/oper_menu.h"
 #include "editor/editor.h"
@@ -35,18 +39,27 @@ void Editor::PlaceSymbol() {
     return;
   }
   b.M0 = b.M;
+  // The factors of the last placement that fitted: a refused one goes back to them.
+  std::array<Single, 3> fitted{Factor(b, 1), Factor(b, 2), Factor(b, 3)};
   for (;;) {
-    if (!PlaceSymbolOnce()) return;
-    const bool shown = b.ISTART <= b.M;
-    if (shown) PassOver(static_cast<int>(b.ISTART), static_cast<int>(b.M), Pass::kDraw);
-    panel.PrintAt(23, 70, " OK? ");
-    panel.AskAt(23, 74);
-    const bool point_iu = b.IU >= 1 && b.IU <= b.M && !b.IsBreak(static_cast<int>(b.IU));
-    if (panel.ANS != "N") {
-      b.LASTSTART = b.ISTART;
-      b.LASTEND = b.M;
-      if (!point_iu) b.IU = 0;
-      return;
+    const SymbolPlaced placed = PlaceSymbolOnce();
+    if (placed == SymbolPlaced::kNothing) return;
+    const bool shown = placed == SymbolPlaced::kPlaced && b.ISTART <= b.M;
+    if (placed == SymbolPlaced::kOffScale) {
+      panel.AlertTune();
+      for (int k = 1; k <= 3; ++k) Factor(b, k) = fitted[static_cast<std::size_t>(k - 1)];
+    } else {
+      fitted = {Factor(b, 1), Factor(b, 2), Factor(b, 3)};
+      if (shown) PassOver(static_cast<int>(b.ISTART), static_cast<int>(b.M), Pass::kDraw);
+      panel.PrintAt(23, 70, " OK? ");
+      panel.AskAt(23, 74);
+      const bool point_iu = b.IU >= 1 && b.IU <= b.M && !b.IsBreak(static_cast<int>(b.IU));
+      if (panel.ANS != "N") {
+        b.LASTSTART = b.ISTART;
+        b.LASTEND = b.M;
+        if (!point_iu) b.IU = 0;
+        return;
+      }
     }
     int changes = 0;
     panel.PrintAt(24, 67, "  Rescale?   ");
@@ -74,13 +87,13 @@ void Editor::PlaceSymbol() {
   }
 }
 
-bool Editor::PlaceSymbolOnce() {
-  auto drop = [&] {
+Editor::SymbolPlaced Editor::PlaceSymbolOnce() {
+  auto drop = [&](SymbolPlaced why = SymbolPlaced::kNothing) {
     b.M = b.M0;
     b.LASTSTART = symbol.SAVESTART;
     b.LASTEND = symbol.SAVEEND;
     b.IU = symbol.SAVEIU;
-    return false;
+    return why;
   };
   panel.ABORT = 1;
   b.NEXTMENU = 5;
@@ -124,6 +137,8 @@ bool Editor::PlaceSymbolOnce() {
   }
   if (first + 1 <= b.M && b.IsBreak(first + 1)) RemoveEntries(first, first + 1);
   const int last = static_cast<int>(b.M);
+  std::vector<char> point;
+  for (int k = first; k <= last; ++k) point.push_back(b.IsBreak(k) ? 0 : 1);
   Factor(b, 1) = NonZero(Factor(b, 1));
   Factor(b, 2) = NonZero(Factor(b, 2));
   const Single fx = Factor(b, 1), fy = Factor(b, 2);
@@ -139,7 +154,14 @@ bool Editor::PlaceSymbolOnce() {
     const Single a = rt::ToSingle(static_cast<double>(Factor(b, 3)) * 0.01745329252);
     RotatePoints(b, first, last, a, b.XCUR, b.YCUR);
   }
-  return true;
+  // Off the singles, or so far right that a point would read as a break record.
+  for (int k = first; k <= last; ++k) {
+    if (point[static_cast<std::size_t>(k - first)] == 0) continue;
+    const auto i = static_cast<std::size_t>(k);
+    if (!std::isfinite(b.X[i]) || !std::isfinite(b.Y[i]) || b.X[i] >= b.BRK)
+      return drop(SymbolPlaced::kOffScale);
+  }
+  return SymbolPlaced::kPlaced;
 }
 
 }  // namespace ds

@@ -361,9 +361,11 @@ class Editor {
   // MISC S: a symbol file read onto the end of the list at the cursor, scaled and rotated
   // by the factors DISPSET(1..3), accepted, dropped or placed again with new factors.
   void PlaceSymbol();
-  // One placement of SYMNAME from M0 + 1: false when nothing was placed (the list, IU and
-  // the range are as before the command).
-  bool PlaceSymbolOnce();
+  // One placement of SYMNAME from M0 + 1. Anything but kPlaced leaves the list, IU and
+  // the range as before the command; kOffScale: the factors would carry a point off the
+  // singles or to an x that reads as a break.
+  enum class SymbolPlaced { kNothing, kPlaced, kOffScale };
+  SymbolPlaced PlaceSymbolOnce();
   void LayerMenu();  // I/O L: screen merge, or LAYER to define the layers (handovers.cpp)
 
   // ---- Working fields of the start-up, menus and error trap ----

@@ -1,6 +1,9 @@
-// The one handler of MAIN's run-time errors: file and device errors end the operation,
-// anything else is internal and shows the recovery panel.
+// The one handler of MAIN's run-time errors: file and device errors, and faults inside a
+// point data file, end the operation; anything else is internal and shows the recovery
+// panel.
 #include <array>
+#include <optional>
+#include <string>
 
 #include "editor/editor.h"
 #include "platform/runtime.h"
@@ -19,6 +22,19 @@ void DropFiles(platform::Files& f) {
     if (f.IsOpen(n)) f.Abandon(n);
 }
 
+std::string FaultText(FileFault::What what) {
+  switch (what) {
+    case FileFault::What::kNumberTooLarge: return "NUMBER TOO LARGE";
+    case FileFault::What::kNoLimits: return "NO LIMITS LINE AFTER THE END LINE";
+    case FileFault::What::kNoData: break;
+  }
+  return "NO DATA IN THE FILE";
+}
+
+std::string FaultPlace(const FileFault& fault) {
+  return "FILE " + fault.file + (fault.line > 0 ? " LINE " + std::to_string(fault.line) : "");
+}
+
 }  // namespace
 
 TrapOutcome Editor::ErrorTrap(const RunError& e) {
@@ -28,18 +44,38 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
   panel.AlertTune();
   panel.PAUSELEN = 0;
 
+  // A fault inside a point data file is the file's, not the program's: it is named.
+  std::optional<FileFault> fault;
+  if (store.FAULT && store.FAULT->code == e.number()) fault = store.FAULT;
+  store.FAULT.reset();
+
   if (DIRLISTING == 1 || store.APPENDREAD == 1 || store.PICMERGE == 1) {
     // The screen merge asks for its name lower on the panel; the message goes there.
-    if (store.PICMERGE == 1)
-      panel.PrintAt(23, 69, "NO FILE(S) ");
-    else
-      panel.PrintAt(20, 70, "NO FILE(S) ");
+    const std::string shown = fault ? "BAD FILE   " : "NO FILE(S) ";
+    if (store.PICMERGE == 1) {
+      panel.PrintAt(23, 69, shown);
+    } else {
+      panel.PrintAt(20, 70, shown);
+      if (fault && fault->line > 0) panel.PrintAt(21, 70, "LINE " + std::to_string(fault->line));
+    }
     panel.Beep();
     // The reader changes M only at the end of a good read, so the count before the read
     // is still there.
     if (m.files().IsOpen(1)) m.files().Abandon(1);
     LAYERERR = 1;
     DIRLISTING = store.APPENDREAD = store.PICMERGE = 0;
+    return TrapOutcome::kEndOperation;
+  }
+
+  if (fault) {
+    DropFiles(m.files());
+    s.SetMode(0);
+    s.Cls();
+    panel.PrintAt(11, 22, FaultPlace(*fault));
+    panel.PrintAt(13, 22, FaultText(fault->what));
+    panel.PrintAt(16, 27, "PRESS RETURN TO CONTINUE");
+    panel.WaitKey();
+    s.Cls();
     return TrapOutcome::kEndOperation;
   }
 

@@ -38,7 +38,14 @@ std::optional<std::string> AskOrEscape(Panel& p, int row, int col, std::string_v
     p.WaitKey();
     const std::string& key = p.ANSKEY;
     if (key == "\x1b") return std::nullopt;
-    if (key == "\r") break;
+    if (key == "\r") {
+      if (rt::ValInRange(text)) break;
+      // A number beyond the single range, as the editor's answer field refuses it.
+      p.AlertTune();
+      p.PrintAt(row, answer_col, std::string(text.size(), ' '));
+      text.clear();
+      continue;
+    }
     if (key == "\b") {
       if (text.empty()) continue;
       text.pop_back();
@@ -59,7 +66,7 @@ std::optional<std::string> AskOrEscape(Panel& p, int row, int col, std::string_v
   }
   p.ANSTEXT = text;
   p.ANS = text.substr(0, 1);
-  p.ANSVAL = rt::Val(text);
+  p.ANSVAL = rt::ValInRange(text).value_or(0);
   return text;
 }
 

@@ -18,7 +18,8 @@ namespace ds::figures {
 void ShowDrawing(Panel& p, DrawingPass& pass, bool layers_behind = false);
 
 // The prompt at (row, col), then typed keys echoed from answer_col until Enter; Backspace
-// takes one back. Escape gives nothing. Leaves ANSTEXT, ANS and ANSVAL as AskAnswer does.
+// takes one back. Escape gives nothing. Leaves ANSTEXT, ANS and ANSVAL as AskAnswer does,
+// and refuses a number beyond the single range as it does.
 // `shown`, the value an empty answer keeps, stands in the field until the first key is typed.
 std::optional<std::string> AskOrEscape(Panel& p, int row, int col, std::string_view prompt,
                                        int answer_col, std::string_view shown = {});

@@ -213,7 +213,8 @@ class Stipple {
     const auto n = figures::AskOrEscape(p_, 10, 67, "PEN=", 71, shown(req_.pen));
     if (!n) return false;
     // A pen record holds pens 1 to 16; 0 hatches with plain breaks.
-    if (!n->empty()) req_.pen = std::clamp(static_cast<int>(rt::Int(p_.ANSVAL)), 0, 16);
+    // Clamped before the conversion: a pen of 1E+30 is the last pen, not a wrapped one.
+    if (!n->empty()) req_.pen = static_cast<int>(std::clamp(rt::Int(p_.ANSVAL), 0.0f, 16.0f));
     return true;
   }
 

@@ -157,7 +157,9 @@ std::string LayerProgram::AskLine(const std::string& prompt) {
 std::size_t LayerProgram::AskNumber() {
   const std::string t = AskLine("LAYER NO.? ");
   const Single v = rt::Val(t);
-  return v >= 1 ? static_cast<std::size_t>(v) : 0;
+  // Past the list is no layer, however large: 1E+30 must not reach the conversion.
+  return v >= 1 && v <= static_cast<Single>(list.records().size()) ? static_cast<std::size_t>(v)
+                                                                   : 0;
 }
 
 void LayerProgram::Refuse(const std::string& why) {

@@ -112,7 +112,7 @@ void DataStore::ReadDataFile(bool quiet) {
   ReadDataFile(b.DRIVE + b.SAVEFILE, ReadOptions{.append = false, .quiet = quiet, .layer = false});
 }
 
-void DataStore::ReadDataFile(const std::string& file, ReadOptions o) {
+void DataStore::ReadPointFile(const std::string& file, ReadOptions o) {
   platform::Files& f = m.files();
   if (b.X.size() < static_cast<std::size_t>(b.MAXPTS) + 8) b.DimensionPointList();
   if (f.IsOpen(1)) f.Close(1);

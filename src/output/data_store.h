@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "panel/panel.h"
@@ -10,6 +11,15 @@
 #include "shared/shared_block.h"
 
 namespace ds {
+
+// What was wrong inside a point data file that a read gave up on, for the trap's message.
+struct FileFault {
+  enum class What { kNumberTooLarge, kNoData, kNoLimits };
+  int code = 0;      // the error number the read raised with it
+  std::string file;  // the whole DOS name
+  int line = 0;      // the line at fault, from 1; 0 for the file as a whole
+  What what = What::kNoData;
+};
 
 struct ReadOptions {
   bool append = false;  // READ's append: from M + 1, limits and frame kept
@@ -34,7 +44,9 @@ class DataStore {
   // then centres the cursor on them.
   void ReadDataFile(bool quiet = true);
   // The general reader on the whole DOS name file. M, the range and the limits change
-  // only at the end of a good read; a failure leaves the drawing as it was.
+  // only at the end of a good read; a failure leaves the drawing as it was. A failure on
+  // the file's content (a number beyond the single range: error 6; no data or no limits:
+  // error 62) also leaves FAULT saying where and what; any other failure clears it.
   void ReadDataFile(const std::string& file, ReadOptions o);
   // Points 1 to M to file (the whole DOS name) with the end, limits and frame lines, no
   // dialogue.
@@ -62,10 +74,16 @@ class DataStore {
   void SwapPointListOut();
   void SwapPointListIn();
 
-  Single APPENDREAD = 0;  // the layer-reading flag: an appending read (symbols, layers)
-  Single PICMERGE = 0;    // 1 while the screen merge loads a picture
-  std::string ERRFILE;    // name of the file being opened, for the 53 message
-  std::string SWAPCMD;    // CMD kept across the buffer swap
+  Single APPENDREAD = 0;           // the layer-reading flag: an appending read (symbols, layers)
+  Single PICMERGE = 0;             // 1 while the screen merge loads a picture
+  std::string ERRFILE;             // name of the file being opened, for the 53 message
+  std::optional<FileFault> FAULT;  // the last read's fault in its file, until the trap takes it
+  std::string SWAPCMD;             // CMD kept across the buffer swap
+
+ private:
+  void ReadPointFile(const std::string& file, ReadOptions o);
+  // The line of file's field at fault, read again from the file's start; 0 when none is.
+  int FaultLine(const std::string& file, FileFault::What what);
 };
 
 }  // namespace ds

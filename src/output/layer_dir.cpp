@@ -10,11 +10,12 @@ namespace ds {
 
 namespace {
 
+// A number within the single range: 1e39 is no more a show or current value than a word.
 bool IsNumber(const std::string& field) {
   if (field.empty()) return false;
   char* end = nullptr;
-  std::strtod(field.c_str(), &end);
-  return end == field.c_str() + field.size();
+  const double v = std::strtod(field.c_str(), &end);
+  return end == field.c_str() + field.size() && rt::FitsSingle(v);
 }
 
 bool EndsWithDat(const std::string& name) {

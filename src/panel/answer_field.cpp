@@ -1,6 +1,7 @@
 // The answer field, the single-key answer and the point-range prompt with its remembered
 // range.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "panel/panel.h"
@@ -77,7 +78,16 @@ bool Panel::AnswerLoop(bool escape_leaves, bool text_line) {
       return false;
     }
     if ((key == "/" && !text_line) || key == kEnter) {
-      ANSVAL = rt::Val(text);
+      const std::optional<Single> value = rt::ValInRange(text);
+      if (!value && !text_line) {
+        // A number beyond the single range: refused here for every prompt, asked again.
+        AlertTune();
+        PrintAt(row, col + 1, std::string(text.size(), ' '));
+        text.clear();
+        ANSLEN = 0;
+        continue;
+      }
+      ANSVAL = value.value_or(0);
       ANSTEXT = text;
       ANS = text.substr(0, 1);
       ANSKEY = key;

@@ -6,6 +6,8 @@ namespace ds {
 
 namespace {
 
+bool Lettered(std::string_view drive) { return drive.size() >= 2 && drive[1] == ':'; }
+
 constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 constexpr std::size_t kMaxInput = 255;
@@ -60,11 +62,15 @@ void ListDirectory(platform::Machine& m, std::string_view pattern) {
   if (in_row != 0) s.Print("", true);
 }
 
+std::string DriveLetter(std::string_view drive) {
+  return Lettered(drive) ? std::string(drive.substr(0, 1)) : "C";
+}
+
 std::string AskNameToSave(platform::Machine& m, const std::string& drive, std::string_view what) {
   platform::Screen& s = m.screen();
   s.Cls();
   s.Locate(1, 3);
-  s.Print("FILES ALREADY ON DISK IN DRIVE " + drive, true);
+  s.Print("FILES ALREADY ON DISK IN DRIVE " + (Lettered(drive) ? drive : "C:"), true);
   s.Print("", true);
   ListDirectory(m, drive + "*.*");
   s.Print("", true);

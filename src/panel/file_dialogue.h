@@ -17,6 +17,10 @@ std::string InputLine(platform::Machine& m, std::string_view prompt);
 // No match is "file not found" (error 53), as the runtime reports it.
 void ListDirectory(platform::Machine& m, std::string_view pattern);
 
+// The letter of the drive a DRIVE text names: its first character when it has a letter and
+// colon, else C, since a DRIVE without one is the data folder.
+std::string DriveLetter(std::string_view drive);
+
 // The start of a save dialogue: a cleared screen listing the files on drive (its letter and
 // colon), then " TYPE FILENAME OF " what and " YOU WANT SAVED? ". Returns the name as typed.
 std::string AskNameToSave(platform::Machine& m, const std::string& drive, std::string_view what);

@@ -111,11 +111,14 @@ class Panel {
   // blank is ignored, Backspace and Left take back a character, the field stops before
   // column 81 (80 on row 25) with a beep. Sets ANSTEXT (the text), ANS (its first
   // character, "" when empty), ANSVAL (its number, 0 when not one) and ANSKEY (the key
-  // that ended it); ANSLEN is its length. Clears nothing: the caller's prompt stays.
+  // that ended it); ANSLEN is its length. Clears nothing: the caller's prompt stays. A
+  // number beyond the single range ("1E39") is refused: the error tune, the field is
+  // blanked and typed again, so no caller ever sees one.
   void AskAnswer();
   // AskAnswer at (row, col), except that Escape leaves at once with the answer empty and
   // ANSKEY Escape: false then, true on "/" or Enter. With text_line the answer is a line
-  // of text: blanks and "/" are typed like any other character and only Enter ends it.
+  // of text: blanks and "/" are typed like any other character and only Enter ends it,
+  // and a text that reads as too large a number is taken as it is (ANSVAL 0).
   bool AskOrEscape(int row, int col, bool text_line = false);
   // PROW = row, PCOL = col, then AskAnswer. Returns ANSTEXT.
   const std::string& AskAt(int row, int col);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -221,8 +222,7 @@ class DiskInput final : public Channel {
   std::size_t pos_ = 0;  // bytes taken so far
 };
 
-// The writer's pid of a name DiskOutput makes (".~NAME.EXT.<pid>.<n>"), or 0 for any
-// other name.
+// The writer's pid of a temporary's name (".~NAME.<pid>.<n>"), or 0 for any other name.
 pid_t TemporaryWriter(const std::string& name) {
   if (name.size() < 7 || name.compare(0, 2, ".~") != 0) return 0;
   const auto digits = [](const std::string& t) {
@@ -274,11 +274,13 @@ std::optional<long long> ProcessStart(pid_t pid) {
 // in its name is not alive, or belongs to a process that started after the file was last
 // written (the pid was used again). A writer that has just made its file and not yet
 // locked it is alive and older than its file, so it is never taken for gone.
-bool WriterGone(const fs::path& file, pid_t pid) {
+bool WriterGone(const fs::path& file, pid_t pid, bool folders) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
-  bool gone = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  // Only what this user made: a shared folder holds other users' files too.
+  bool gone = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || (folders && S_ISDIR(st.st_mode))) &&
+              st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   if (gone && pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM)) {
     // Seconds of the boot time and the tick count round: keep two seconds of margin.
     const std::optional<long long> start = ProcessStart(pid);
@@ -290,15 +292,71 @@ bool WriterGone(const fs::path& file, pid_t pid) {
 
 }  // namespace
 
-void SweepTemporaries(const fs::path& folder) {
+void SweepTemporaries(const fs::path& folder, bool folders) {
   std::error_code ec;
   for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const pid_t pid = TemporaryWriter(name);
-    if (pid == 0 || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-    if (WriterGone(it->path(), pid)) ::unlink(it->path().c_str());
+    if (pid == 0 || it->is_symlink(ec)) continue;
+    const bool dir = folders && it->is_directory(ec);
+    if (!dir && !it->is_regular_file(ec)) continue;
+    if (!WriterGone(it->path(), pid, folders)) continue;
+    if (dir) {
+      std::error_code gone;
+      fs::remove_all(it->path(), gone);
+    } else {
+      ::unlink(it->path().c_str());
+    }
   }
+}
+
+namespace {
+
+fs::path NextTemporaryName(const fs::path& folder, const std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  return folder /
+         (".~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(++counter));
+}
+
+}  // namespace
+
+int CreateTemporaryFile(const fs::path& target, fs::path& temp) {
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  for (int tries = 0; tries < 100; ++tries) {
+    temp = NextTemporaryName(folder, target.filename().string());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    // The lock tells a later sweep that this writer is still alive.
+    if (fd >= 0) (void)::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+ScratchFolder::ScratchFolder(std::string_view name, fs::path parent) {
+  if (parent.empty()) parent = fs::temp_directory_path();
+  SweepTemporaries(parent, true);
+  for (int tries = 0; tries < 100 && path_.empty(); ++tries) {
+    const fs::path p = NextTemporaryName(parent, std::string(name));
+    // mode 0700: a folder nobody else can look into or put anything in.
+    if (::mkdir(p.c_str(), 0700) == 0) {
+      path_ = p;
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  if (path_.empty()) ThrowErrno(errno, (parent / name).string());
+  fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ >= 0) (void)::flock(fd_, LOCK_EX | LOCK_NB);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 namespace {
@@ -308,9 +366,6 @@ namespace {
 class DiskOutput final : public Channel {
  public:
   DiskOutput(fs::path target, bool append) : target_(std::move(target)) {
-    static unsigned counter = 0;
-    temp_ = target_.parent_path() / (".~" + target_.filename().string() + "." +
-                                     std::to_string(::getpid()) + "." + std::to_string(++counter));
     struct stat st {};
     const bool existed = ::stat(target_.c_str(), &st) == 0;
     if (existed && S_ISDIR(st.st_mode)) {
@@ -323,10 +378,12 @@ class DiskOutput final : public Channel {
       // The old end mark would hide everything appended after it.
       while (!old.empty() && old.back() == static_cast<char>(kEndMark)) old.pop_back();
     }
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0) ThrowErrno(errno, temp_.string());
-    // The lock tells a later start that this writer is still alive (see SweepTemporaries).
-    (void)::flock(fd_, LOCK_EX | LOCK_NB);
+    fd_ = CreateTemporaryFile(target_, temp_);
+    if (fd_ < 0) {
+      const int e = errno;
+      temp_.clear();
+      ThrowErrno(e, target_.string());
+    }
     if (existed) (void)::fchmod(fd_, st.st_mode & 07777);
     try {
       buffer_ = std::move(old);

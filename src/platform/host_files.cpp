@@ -1,12 +1,16 @@
 #include "platform/host_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "platform/files.h"
+#include "platform/test_fault.h"
 
 namespace ds::platform {
 namespace {
@@ -40,9 +44,16 @@ std::vector<std::uint8_t> ReadHostFile(const std::filesystem::path& path) {
 void ReplaceHostFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
+  SweepTemporaries(dir);
+  std::filesystem::path temp;
+  int fd = CreateTemporaryFile(path, temp);
   if (fd < 0) throw HostFileError(Why(path, "cannot create a temporary file beside"));
+  const std::string tmpl = temp.string();
+  if (TestFaultCommand() == "REPLACE:KILL") {
+    // For tests: die as a killed writer would, its temporary written and not yet renamed.
+    (void)::write(fd, bytes.data(), bytes.size());
+    ::raise(SIGKILL);
+  }
   auto fail = [&](const char* what) {
     std::string msg = Why(path, what);
     ::close(fd);
@@ -56,7 +67,7 @@ void ReplaceHostFile(const std::filesystem::path& path, std::span<const std::uin
     if (n < 0) fail("cannot write");
     done += static_cast<std::size_t>(n);
   }
-  // mkstemp makes the file 0600; a replaced record keeps the usual mode.
+  // A replaced record keeps the usual mode, whatever the umask.
   if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) fail("cannot sync");
   if (::close(fd) != 0) {
     ::unlink(tmpl.c_str());

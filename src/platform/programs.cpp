@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -84,12 +85,7 @@ int ExitCode(int status) {
 
 Programs::Programs(const Settings& settings) : settings_(settings), depth_(InheritedDepth()) {}
 
-Programs::~Programs() {
-  if (!private_dir_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(private_dir_, ec);
-  }
-}
+Programs::~Programs() = default;
 
 void Programs::RegisterBuiltIn(std::string_view name) { builtin_.insert(Upper(name)); }
 
@@ -186,20 +182,15 @@ OutsideResult Programs::RunOutside(const std::filesystem::path& exe,
 }
 
 const std::filesystem::path& Programs::PrivateDir() const {
-  if (!private_dir_.empty()) return private_dir_;
+  if (private_dir_) return private_dir_->path();
   std::filesystem::path base;
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
     std::error_code ec;
     if (std::filesystem::is_directory(xdg, ec)) base = xdg;
   }
-  if (base.empty()) base = std::filesystem::temp_directory_path();
-  // mkdtemp makes the folder with mode 0700 under a name nobody can guess beforehand.
-  std::string tmpl = (base / "draftstation-XXXXXX").string();
-  if (::mkdtemp(tmpl.data()) == nullptr) {
-    throw RunError(ErrorCode::kPathFileAccess, tmpl + ": " + std::strerror(errno));
-  }
-  private_dir_ = tmpl;
-  return private_dir_;
+  // Mode 0700, named and swept by the temporaries' rule, so a killed start leaves none.
+  private_dir_ = std::make_unique<ScratchFolder>("draftstation", base);
+  return private_dir_->path();
 }
 
 }  // namespace ds::platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "settings.h"
 
 namespace ds::platform {
+
+class ScratchFolder;
 
 // Thrown by Programs::Start and caught by the runner, which starts the named program:
 // the current program has ended.
@@ -49,13 +52,13 @@ class Programs {
   // next program's name into> and DS_NESTING=<its depth>, and waits for it.
   OutsideResult RunOutside(const std::filesystem::path& exe,
                            const std::filesystem::path& block_file) const;
-  // A folder of mode 0700 made on first use with an unpredictable name, removed with this.
+  // A folder of mode 0700 made on first use (a ScratchFolder), removed with this.
   const std::filesystem::path& PrivateDir() const;
 
  private:
   const Settings& settings_;
   std::set<std::string, std::less<>> builtin_;
-  mutable std::filesystem::path private_dir_;
+  mutable std::unique_ptr<ScratchFolder> private_dir_;
   int depth_ = 0;  // DS_NESTING as this process was started
 };
 

@@ -217,6 +217,15 @@ Single Val(std::string_view text) {
   return ToSingle(wide);
 }
 
+std::optional<Single> ValInRange(std::string_view text) {
+  try {
+    return Val(text);
+  } catch (const RunError& e) {
+    if (e.code() != ErrorCode::kOverflow) throw;
+    return std::nullopt;
+  }
+}
+
 Integer CIntChecked(double v) {
   if (std::isnan(v)) throw RunError(ErrorCode::kOverflow, "CINT of NaN");
   // nearbyint in the default rounding mode rounds halves to even, as the FPU does.
@@ -227,12 +236,14 @@ Integer CIntChecked(double v) {
 
 Single Fix(Single v) { return std::trunc(v); }
 
-Single ToSingle(double v) {
+bool FitsSingle(double v) {
   // Values from half an ulp above FLT_MAX on would round to infinity.
   constexpr double kLimit = 0x1.ffffffp127;
-  if (std::isfinite(v) && std::fabs(v) >= kLimit) {
-    throw RunError(ErrorCode::kOverflow, "single range");
-  }
+  return std::isfinite(v) && std::fabs(v) < kLimit;
+}
+
+Single ToSingle(double v) {
+  if (std::isfinite(v) && !FitsSingle(v)) throw RunError(ErrorCode::kOverflow, "single range");
   return static_cast<Single>(v);
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,9 @@ std::string FormatUsing(std::string_view picture, Single v);
 // VAL: blanks skipped anywhere, sign, digits, point, E/D exponent, &H/&O; stops at the
 // first character that cannot continue a number; no number at all reads as 0.
 Single Val(std::string_view text);
+// VAL without its error: empty where VAL would raise error 6 (a number beyond the single
+// range), for the readers of typed answers and files that refuse such a number themselves.
+std::optional<Single> ValInRange(std::string_view text);
 
 // Conversion to an integer as the runtime assigns it: round half to even; a result
 // outside -32768..32767 raises error 6 (overflow), never a wrap-around.
@@ -61,6 +65,8 @@ inline Single Int(Single v) { return std::floor(v); }
 Single Fix(Single v);
 // A double narrowed to a single; a finite value beyond the single range raises error 6.
 Single ToSingle(double v);
+// A finite double that narrows to a finite single (ToSingle takes it without error 6).
+bool FitsSingle(double v);
 // Checked 16-bit arithmetic on integers: a result outside the range raises error 6.
 Integer AddInt(Integer a, Integer b);
 Integer SubInt(Integer a, Integer b);

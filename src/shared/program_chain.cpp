@@ -1,6 +1,7 @@
 #include "shared/program_chain.h"
 
 #include <iostream>
+#include <map>
 
 #include "platform/errors.h"
 #include "platform/machine.h"
@@ -58,10 +59,18 @@ ChainEnd RunChain(platform::Machine& machine, SharedBlock& block, const ProgramR
                   const std::string& first) {
   for (const auto& name : registry.Names()) machine.programs().RegisterBuiltIn(name);
   platform::HandOver next = Locate(machine, first);
-  std::string caller = "MAIN";  // where a failed outside start goes back to
+  std::string caller = "MAIN";        // where a failed outside start goes back to
+  std::map<std::string, int> starts;  // of each outside program since MAIN last ran
   for (;;) {
     if (!next.outside.empty()) {
-      std::string after = RunOutside(machine, block, next, caller);
+      std::string after = caller;
+      if (++starts[next.name] > kMaxStartsWithoutMain) {
+        std::cerr << next.name << " could not be started (error "
+                  << static_cast<int>(ErrorCode::kOutOfMemory) << "): it was started "
+                  << kMaxStartsWithoutMain << " times without MAIN running in between\n";
+      } else {
+        after = RunOutside(machine, block, next, caller);
+      }
       try {
         next = Locate(machine, after);
       } catch (const RunError& e) {
@@ -73,6 +82,7 @@ ChainEnd RunChain(platform::Machine& machine, SharedBlock& block, const ProgramR
     ProgramEntry entry = registry.Find(next.name);
     if (entry == nullptr) throw RunError(ErrorCode::kFileNotFound, next.name);
     caller = next.name;
+    if (next.name == "MAIN") starts.clear();
     try {
       return ChainEnd{entry(machine, block), false};
     } catch (platform::HandOver& h) {

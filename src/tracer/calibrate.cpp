@@ -1,5 +1,9 @@
 // Calibration of the tablet against two corners of the working frame, the scale set-up,
 // the coordinate entry and the frame limits of the plotter path.
+#include <cmath>
+#include <optional>
+#include <string_view>
+
 #include "panel/file_dialogue.h"
 #include "panel/frame_grid.h"
 #include "panel/plot_buffer.h"
@@ -34,7 +38,14 @@ Single Tracer::AnswerAt(int row, int col) {
   for (;;) {
     const std::string key = NextKey();
     if (key == " ") continue;
-    if (key == std::string(1, kEnter)) return rt::Val(text);
+    if (key == std::string(1, kEnter)) {
+      if (const std::optional<Single> v = rt::ValInRange(text)) return *v;
+      // No single holds it: refused as the editor's answer field refuses it.
+      ErrorTune();
+      panel.PrintAt(row, col + 1, std::string(text.size(), ' '));
+      text.clear();
+      continue;
+    }
     if (key == std::string(1, kBackspace) || key == kLeftArrow) {
       if (text.empty()) continue;
       panel.PrintAt(row, col + static_cast<int>(text.size()), " ");
@@ -151,11 +162,18 @@ void Tracer::FrameLimitsDialogue() {
   for (;;) {
     ClearScreen();
     panel.PrintAt(9, 3, "ENTER FRAME LIMITS XMIN,XMAX,YMIN,YMAX IN USER UNITS ");
-    b.XMIN = rt::Val(InputAt(11, 3, "XMIN ="));
-    b.XMAX = rt::Val(InputAt(11, 23, "XMAX ="));
-    b.YMIN = rt::Val(InputAt(11, 43, "YMIN ="));
-    b.YMAX = rt::Val(InputAt(11, 63, "YMAX ="));
-    if (b.XMAX > b.XMIN && b.YMAX > b.YMIN) break;
+    // A limit no single holds is NaN here, which no comparison passes: asked again.
+    const auto limit = [&](int col, std::string_view prompt) {
+      return rt::ValInRange(InputAt(11, col, prompt)).value_or(std::nanf(""));
+    };
+    b.XMIN = limit(3, "XMIN =");
+    b.XMAX = limit(23, "XMAX =");
+    b.YMIN = limit(43, "YMIN =");
+    b.YMAX = limit(63, "YMAX =");
+    // The widths divide the screen: one beyond the singles would make every scale 0.
+    if (b.XMAX > b.XMIN && b.YMAX > b.YMIN && std::isfinite(b.XMAX - b.XMIN) &&
+        std::isfinite(b.YMAX - b.YMIN))
+      break;
     ErrorTune();
   }
   frame.XUNITS = InputAt(13, 3, "TYPE `NAME' OF X USER UNITS (OPTIONAL)");

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "convert_fixture.h"
+#include "point_data.h"
 #include "support/bounded_run.h"
+#include "support/drawing_run.h"
 #include "support/headless_run.h"
 
 namespace ds {
@@ -200,6 +202,280 @@ TEST_F(Dsconvert, AnEzdxfDrawingImportedPlottedByMainAndReadByHp2xx) {
   EXPECT_NE(stats.find("strokes: 5\n"), std::string::npos) << stats;
   EXPECT_NE(stats.find("pen changes: 3\n"), std::string::npos) << stats;
 }
+
+TEST_F(Dsconvert, AKilledConversionsTemporaryIsSweptByTheNextOne) {
+  Put(dir / "A.DAT", kDrawing);
+  const std::string args = Q(dir / "A.DAT") + " " + Q(dir / "OUT.SVG");
+  const test::BoundedResult killed = RunBounded(
+      "DS_TEST_FAULT=REPLACE:KILL " + kBin + "/dsconvert " + args + "; echo $? > " + Q(dir / "rc"),
+      60);
+  ASSERT_FALSE(killed.timed_out);
+  EXPECT_EQ(Slurp(dir / "rc"), "137\n");  // killed by SIGKILL
+  const auto others = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename();
+      if (name != "A.DAT" && name != "rc" && name != "stdout.txt") names.push_back(name);
+    }
+    return names;
+  };
+  ASSERT_EQ(others().size(), 1u);
+  EXPECT_EQ(others()[0].rfind(".~OUT.SVG.", 0), 0u) << others()[0];
+  EXPECT_EQ(Run(args).exit_code, 0);
+  EXPECT_EQ(others(), std::vector<std::string>{"OUT.SVG"});
+}
+
+// A CAD drawing of three layers becomes a layered drawing MAIN draws, and the layered
+// drawing a DXF with the same three layers by name, as ezdxf reads it.
+TEST_F(Dsconvert, ALayeredRoundTripThroughMain) {
+  if (!Have(std::string(kPython) + " -c 'import ezdxf'"))
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  Put(dir / "make.py",
+      "import sys, ezdxf\n"
+      "doc = ezdxf.new('R2000')\n"
+      "msp = doc.modelspace()\n"
+      "msp.add_lwpolyline([(1, 1), (9, 1), (9, 6.5)], dxfattribs={'layer': 'Walls'})\n"
+      "msp.add_line((2, 5), (4, 5), dxfattribs={'layer': 'Doors'})\n"
+      "msp.add_circle((5, 3), 1, dxfattribs={'layer': 'Site notes'})\n"
+      "doc.saveas(sys.argv[1])\n");
+  ASSERT_EQ(
+      RunBounded(std::string(kPython) + " " + Q(dir / "make.py") + " " + Q(dir / "IN.DXF"), 60)
+          .exit_code,
+      0);
+  const test::BoundedResult conv = Run(Q(dir / "IN.DXF") + " " + Q(dir / "data" / "LAYER.DIR"));
+  ASSERT_EQ(conv.exit_code, 0) << conv.stderr_text;
+  EXPECT_NE(Slurp(dir / "stdout.txt").find("layers written: 3\n"), std::string::npos);
+  EXPECT_EQ(Slurp(dir / "data" / "LAYER.DIR"),
+            "1,1,\"\",\"WALLS\"\r\n1,0,\"\",\"DOORS\"\r\n1,0,\"\",\"SITE_NOT\"\r\n");
+
+  // MAIN on the current layer, as I/O READ of WALLS.DAT left it, redraws the drawing: the
+  // other layers come from the directory.
+  const convert::PointList walls = convert::ReadPointData(dir / "data" / "WALLS.DAT", 100);
+  std::vector<test::Pt> list;
+  for (std::size_t i = 0; i < walls.x.size(); ++i) list.push_back({walls.x[i], walls.y[i]});
+  const nlohmann::json more = {{"LAYERNAME", "WALLS"}, {"LAYERDRIVE", ""}, {"LAYERSON", 1}};
+  const test::RunResult r =
+      test::RunMain(test::ListBlock(2, list, more), "key $\nsnap s\n", [&](const fs::path& data) {
+        for (const char* name : {"LAYER.DIR", "WALLS.DAT", "DOORS.DAT", "SITE_NOT.DAT"})
+          fs::copy_file(dir / "data" / name, data / name);
+      });
+  ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+  const nlohmann::json b = r.Block("s");
+  EXPECT_EQ(b["LAYERNAME"], "WALLS");
+  EXPECT_EQ(b["M"].get<int>(), static_cast<int>(list.size()));
+  const auto frame = platform::ReadPng(r.out / "s.png");
+  ASSERT_TRUE(frame.has_value());
+  const auto lit = [&](double x, double y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (frame->pixels[static_cast<std::size_t>(test::Py(y) + dy) * 640 +
+                          static_cast<std::size_t>(test::Px(x) + dx)] != 0)
+          return true;
+    return false;
+  };
+  EXPECT_TRUE(lit(5, 1));  // the walls
+  EXPECT_TRUE(lit(3, 5));  // the doors
+  EXPECT_TRUE(lit(6, 3));  // the notes' circle
+  EXPECT_FALSE(lit(7, 4.5));
+
+  // And back: one DXF, a layer by each layer's name, ezdxf's audit clean.
+  ASSERT_EQ(Run(Q(r.data / "LAYER.DIR") + " " + Q(dir / "OUT.DXF")).exit_code, 0);
+  Put(dir / "layers.py",
+      "import sys, math, ezdxf\n"
+      "doc = ezdxf.readfile(sys.argv[1])\n"
+      "print('audit', len(doc.audit().errors))\n"
+      "length = {}\n"
+      "for e in doc.modelspace():\n"
+      "    pts = [v.dxf.location for v in e.vertices]\n"
+      "    length[e.dxf.layer] = length.get(e.dxf.layer, 0) + sum(\n"
+      "        math.hypot(b.x - a.x, b.y - a.y) for a, b in zip(pts, pts[1:]))\n"
+      "for name in sorted(length):\n"
+      "    print(name, '%.2f' % length[name])\n");
+  ASSERT_EQ(RunBounded(std::string(kPython) + " " + Q(dir / "layers.py") + " " +
+                           Q(dir / "OUT.DXF") + " > " + Q(dir / "layers.txt"),
+                       60)
+                .exit_code,
+            0);
+  // 8 + 5.5 for the walls, 2 for the doors, a circle of radius 1 (2 pi, its chords a
+  // little shorter) for the notes.
+  EXPECT_EQ(Slurp(dir / "layers.txt"), "audit 0\nDOORS 2.00\nSITE_NOT 6.28\nWALLS 13.50\n");
+}
+
+// TEXT, MTEXT, ATTRIB and a dimension's text: counted by kind without --text, drawn in the
+// stroke font with it, where ezdxf's own extents of the drawing put them (within a text
+// height: the fonts differ).
+TEST_F(Dsconvert, TextIsDrawnInTheStrokeFontOnRequestAndCountedOtherwise) {
+  if (!Have(std::string(kPython) + " -c 'import ezdxf'"))
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  Put(dir / "make.py",
+      "import sys, ezdxf\n"
+      "from ezdxf import bbox\n"
+      "from ezdxf.enums import TextEntityAlignment as A\n"
+      "doc = ezdxf.new('R2018')\n"
+      "msp = doc.modelspace()\n"
+      "msp.add_text('WALL A', dxfattribs={'height': 2.5}).set_placement((0, 0))\n"
+      "msp.add_text('DOOR', dxfattribs={'height': 2, 'rotation': 90}).set_placement(\n"
+      "    (40, 10), align=A.MIDDLE_CENTER)\n"
+      "msp.add_mtext('FIRST LINE\\\\PSECOND', dxfattribs={'char_height': 2, 'insert': (0, 30)})\n"
+      "b = doc.blocks.new('TAG')\n"
+      "b.add_circle((0, 0), 3)\n"
+      "b.add_attdef('NO', (4, 0), dxfattribs={'height': 1.5})\n"
+      "msp.add_blockref('TAG', (60, 20)).add_auto_attribs({'NO': 'A12'})\n"
+      "msp.add_linear_dim(base=(0, 50), p1=(0, 40), p2=(50, 40), override={'dimtsz': 1}).render()\n"
+      "doc.saveas(sys.argv[1])\n"
+      "e = bbox.extents(msp)\n"
+      "print('%g %g %g %g' % (e.extmin.x, e.extmin.y, e.extmax.x, e.extmax.y))\n");
+  ASSERT_EQ(RunBounded(std::string(kPython) + " " + Q(dir / "make.py") + " " + Q(dir / "T.DXF") +
+                           " > " + Q(dir / "extents.txt"),
+                       60)
+                .exit_code,
+            0);
+  test::BoundedResult r = Run(Q(dir / "T.DXF") + " " + Q(dir / "T.DAT"));
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.stderr_text,
+            "dsconvert: warning: 1 ATTRIB skipped: give --text\n"
+            "dsconvert: warning: 2 MTEXT skipped: give --text\n"
+            "dsconvert: warning: 2 TEXT skipped: give --text\n");
+  r = Run(Q(dir / "T.DXF") + " " + Q(dir / "T.DAT") + " --text");
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.stderr_text, "");
+  double e[4] = {0, 0, 0, 0};
+  ASSERT_EQ(std::sscanf(Slurp(dir / "extents.txt").c_str(), "%lf %lf %lf %lf", &e[0], &e[1], &e[2],
+                        &e[3]),
+            4);
+  const convert::PointList l = convert::ReadPointData(dir / "T.DAT", 2000);
+  double ours[4] = {1e9, 1e9, -1e9, -1e9};
+  for (std::size_t i = 0; i < l.x.size(); ++i) {
+    if (l.x[i] >= kBrk) continue;
+    ours[0] = std::min<double>(ours[0], l.x[i]), ours[1] = std::min<double>(ours[1], l.y[i]);
+    ours[2] = std::max<double>(ours[2], l.x[i]), ours[3] = std::max<double>(ours[3], l.y[i]);
+  }
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(ours[k], e[k], 2.5) << k;
+  // Text took strokes: far more points than the circle, the lines and the ticks.
+  EXPECT_GT(l.x.size(), 300u);
+}
+
+// Figures a CAD file can hold that the converter once crashed on, looped on without end, or
+// wrote as INF and NAN: each drawn or refused by name and line, within a bounded time and
+// memory, and a refusal leaves nothing behind.
+struct OddFigure {
+  const char* name;
+  std::string entity;   // group pairs of one entity, after "0 SECTION 2 ENTITIES"
+  const char* refusal;  // empty: converted
+};
+
+std::string InEntities(const std::string& entity) {
+  return test::Dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + entity +
+         test::Dxf({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+std::string Arc(const char* a0, const char* a1) {
+  return test::Dxf(
+      {{0, "ARC"}, {8, "0"}, {10, "2"}, {20, "2"}, {30, "0"}, {40, "0.5"}, {50, a0}, {51, a1}});
+}
+
+class DsconvertOddFigure : public Dsconvert, public ::testing::WithParamInterface<OddFigure> {};
+
+TEST_P(DsconvertOddFigure, IsDrawnOrRefusedByNameAndLine) {
+  const OddFigure& c = GetParam();
+  Put(dir / "IN.DXF", InEntities(c.entity));
+  // An endless loop would take the machine's memory: cap it well above any drawing's need.
+  const test::BoundedResult r =
+      RunBounded("ulimit -v 4000000; " + kBin + "/dsconvert " + Q(dir / "IN.DXF") + " " +
+                     Q(dir / "OUT.DAT") + " > " + Q(dir / "stdout.txt"),
+                 20);
+  ASSERT_FALSE(r.timed_out) << c.name;
+  if (std::string(c.refusal).empty()) {
+    EXPECT_EQ(r.exit_code, 0) << c.name << ": " << r.stderr_text;
+    EXPECT_TRUE(fs::exists(dir / "OUT.DAT")) << c.name;
+    const std::string dat = Slurp(dir / "OUT.DAT");
+    EXPECT_EQ(dat.find("INF"), std::string::npos) << dat;
+    EXPECT_EQ(dat.find("NAN"), std::string::npos) << dat;
+    return;
+  }
+  EXPECT_EQ(r.exit_code, 1) << c.name << ": " << r.stderr_text;
+  EXPECT_NE(r.stderr_text.find(c.refusal), std::string::npos) << c.name << ": " << r.stderr_text;
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_TRUE(entry.path().filename() == "IN.DXF" || entry.path().filename() == "stdout.txt")
+        << c.name << ": " << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DsconvertOddFigure,
+    ::testing::Values(
+        OddFigure{"arc_start_past_its_end", Arc("400", "10"), ""},
+        OddFigure{"arc_of_equal_angles", Arc("30", "30"), ""},
+        OddFigure{"arc_of_huge_angles", Arc("1e9", "-1e9"), ""},
+        OddFigure{"line_beyond_the_single_range",
+                  test::Dxf({{0, "LINE"}, {8, "0"}, {10, "1e39"}, {20, "0"}, {11, "1"}, {21, "1"}}),
+                  "line 10: the LINE begun on line 5 holds 1e39 (group 10), which is not a finite "
+                  "single number"},
+        OddFigure{"circle_of_a_huge_radius",
+                  test::Dxf({{0, "CIRCLE"}, {8, "0"}, {10, "1"}, {20, "1"}, {40, "1e308"}}),
+                  "line 14: the CIRCLE begun on line 5 holds 1e308 (group 40)"},
+        OddFigure{"not_a_number", test::Dxf({{0, "POINT"}, {8, "0"}, {10, "nan"}, {20, "1"}}),
+                  "line 10: the POINT begun on line 5 holds nan (group 10)"},
+        OddFigure{"polyline_claiming_more_vertices_than_the_file_holds",
+                  test::Dxf({{0, "LWPOLYLINE"},
+                             {8, "0"},
+                             {90, "99999999999"},
+                             {10, "0"},
+                             {20, "0"},
+                             {10, "1"},
+                             {20, "1"}}),
+                  "line 10: the LWPOLYLINE claims 99999999999 items (group 90)"},
+        OddFigure{"arc_reaching_past_the_range",
+                  test::Dxf({{0, "ARC"},
+                             {8, "0"},
+                             {10, "3e38"},
+                             {20, "0"},
+                             {40, "2e38"},
+                             {50, "0"},
+                             {51, "90"}}),
+                  "line 5: the ARC reaches beyond the single numbers' range"}),
+    [](const ::testing::TestParamInfo<OddFigure>& i) { return std::string(i.param.name); });
+
+// Drawings as CAD programs write them, each made by ezdxf in the test: our point data
+// agrees with ezdxf's rendering of the modelspace within 0.5% in total length and 0.1% of
+// the drawing's size in bounding box.
+struct CadDrawing {
+  const char* name;     // a case of tests/convert/ezdxf_compare.py
+  const char* warning;  // said on standard error, or empty
+};
+
+class DsconvertCadDrawing : public Dsconvert, public ::testing::WithParamInterface<CadDrawing> {};
+
+TEST_P(DsconvertCadDrawing, AgreesWithEzdxfsRendering) {
+  if (!Have(std::string(kPython) + " -c 'import ezdxf'"))
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  const CadDrawing& c = GetParam();
+  const test::BoundedResult r =
+      RunBounded(std::string(kPython) + " " + DS_CONVERT_TESTS + "/ezdxf_compare.py " + c.name +
+                     " " + kBin + "/dsconvert " + Q(dir) + " > " + Q(dir / "compare.txt"),
+                 120);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  const std::string said = Slurp(dir / "compare.txt");
+  ASSERT_EQ(said.rfind("exit 0 ", 0), 0u) << said;
+  EXPECT_EQ(said.substr(7, said.find('\n') - 7), c.warning) << said;
+  const std::size_t at = said.find("agree ");
+  ASSERT_NE(at, std::string::npos) << said;
+  double length_off = 100, box_off = 100;
+  ASSERT_EQ(std::sscanf(said.c_str() + at, "agree %lf %lf", &length_off, &box_off), 2) << said;
+  EXPECT_LT(length_off, 0.5) << said;
+  EXPECT_LT(box_off, 0.1) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DsconvertCadDrawing,
+    ::testing::Values(CadDrawing{"r12", ""}, CadDrawing{"r2018", ""}, CadDrawing{"binary", ""},
+                      CadDrawing{"inserts", ""}, CadDrawing{"minsert", ""},
+                      CadDrawing{"dimension", "dsconvert: warning: 1 MTEXT skipped: give --text"},
+                      CadDrawing{"extrusion", ""}, CadDrawing{"ellipse", ""},
+                      CadDrawing{"spline", ""}, CadDrawing{"hatch", ""}, CadDrawing{"meshes", ""},
+                      CadDrawing{"splinefit", ""}, CadDrawing{"layers24", ""},
+                      CadDrawing{"paperspace",
+                                 "dsconvert: warning: 1 entities in paperspace skipped"}),
+    [](const ::testing::TestParamInfo<CadDrawing>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace ds

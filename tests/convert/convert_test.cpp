@@ -87,6 +87,89 @@ PointList List(std::vector<std::pair<float, float>> entries) {
   return l;
 }
 
+TEST_F(ConvertDir, ArcAnglesAreNormalisedOnceAndEqualAnglesMakeAFullTurn) {
+  struct Case {
+    const char *a0, *a1;
+    double from_deg, to_deg;
+  };
+  for (const Case& c : {Case{"400", "10", 40, 10}, Case{"30", "30", 30, 30},
+                        Case{"1e9", "-1e9", 280, 80}, Case{"-90", "720", 270, 0}}) {
+    Put(dir / "A.DXF", test::Dxf({{0, "SECTION"},
+                                  {2, "ENTITIES"},
+                                  {0, "ARC"},
+                                  {8, "0"},
+                                  {10, "2"},
+                                  {20, "2"},
+                                  {40, "0.5"},
+                                  {50, c.a0},
+                                  {51, c.a1},
+                                  {0, "ENDSEC"},
+                                  {0, "EOF"}}));
+    const DxfImport imp = ReadDxf(dir / "A.DXF", DxfOptions{});
+    ASSERT_EQ(imp.figure.lines.size(), 1u) << c.a0;
+    const std::vector<Point>& p = imp.figure.lines[0].points;
+    ASSERT_GE(p.size(), 3u) << c.a0;
+    const double k = 3.14159265358979 / 180;
+    EXPECT_NEAR(p.front().x, 2 + 0.5 * std::cos(c.from_deg * k), 1e-5) << c.a0;
+    EXPECT_NEAR(p.front().y, 2 + 0.5 * std::sin(c.from_deg * k), 1e-5) << c.a0;
+    EXPECT_NEAR(p.back().x, 2 + 0.5 * std::cos(c.to_deg * k), 1e-5) << c.a0;
+    EXPECT_NEAR(p.back().y, 2 + 0.5 * std::sin(c.to_deg * k), 1e-5) << c.a0;
+    // Counter-clockwise all the way: the sweep is what the normalised angles leave.
+    double sweep = 0;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+      const double a = std::atan2(p[i - 1].y - 2, p[i - 1].x - 2);
+      const double b = std::atan2(p[i].y - 2, p[i].x - 2);
+      sweep += std::remainder(b - a, 2 * 3.14159265358979);
+    }
+    double want = c.to_deg - c.from_deg;
+    if (want <= 0) want += 360;
+    EXPECT_NEAR(sweep / k, want, 0.1) << c.a0;
+  }
+}
+
+TEST(ArcPoints, AStepTooSmallToDrawIsBoundedByTheCapacity) {
+  // A radius so large on the paper that the step is lost in single precision.
+  EXPECT_THROW(FigurePoints(0, 0, 1e30f, 0, 6, true, 1016, 1016, 500), ConvertError);
+  EXPECT_EQ(FigurePoints(0, 0, 1, 1, 1, true, 1016, 1016).size(), 2u);
+}
+
+// TEXT placed as its justification says: the strokes' box against the alignment point.
+struct TextCase {
+  const char* name;
+  std::vector<std::pair<int, std::string>> groups;  // after 0 TEXT, 8 0, 40 2, 1 HI
+  double x0, y0, x1, y1;  // the box the strokes must fill, within 0.4 (the glyphs' margins)
+};
+
+TEST_F(ConvertDir, TextIsPlacedByItsJustification) {
+  const std::vector<TextCase> cases = {
+      {"left on the baseline", {{10, "10"}, {20, "10"}}, 10, 10, 12.6, 12},
+      {"right", {{10, "0"}, {20, "0"}, {11, "30"}, {21, "10"}, {72, "2"}}, 27.4, 10, 30, 12},
+      {"middle", {{10, "0"}, {20, "0"}, {11, "30"}, {21, "10"}, {72, "4"}}, 28.7, 9, 31.3, 11},
+      {"top", {{10, "0"}, {20, "0"}, {11, "30"}, {21, "10"}, {73, "3"}}, 30, 8, 32.6, 10},
+      {"turned a quarter", {{10, "10"}, {20, "10"}, {50, "90"}}, 8, 10, 10, 12.6},
+      {"mirrored", {{10, "10"}, {20, "10"}, {71, "2"}}, 7.4, 10, 10, 12},
+  };
+  for (const TextCase& c : cases) {
+    std::string entity = test::Dxf({{0, "TEXT"}, {8, "0"}, {40, "2"}, {1, "HI"}});
+    for (const auto& [code, value] : c.groups) entity += test::Dxf({{code, value}});
+    Put(dir / "T.DXF", test::Dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + entity +
+                           test::Dxf({{0, "ENDSEC"}, {0, "EOF"}}));
+    DxfOptions o;
+    o.text = true;
+    const DxfImport imp = ReadDxf(dir / "T.DXF", o);
+    Rect box{1e9, 1e9, -1e9, -1e9};
+    for (const Polyline& line : imp.figure.lines)
+      for (const Point& p : line.points) {
+        box.x0 = std::min(box.x0, p.x), box.y0 = std::min(box.y0, p.y);
+        box.x1 = std::max(box.x1, p.x), box.y1 = std::max(box.y1, p.y);
+      }
+    EXPECT_NEAR(box.x0, c.x0, 0.4) << c.name;
+    EXPECT_NEAR(box.y0, c.y0, 0.4) << c.name;
+    EXPECT_NEAR(box.x1, c.x1, 0.4) << c.name;
+    EXPECT_NEAR(box.y1, c.y1, 0.4) << c.name;
+  }
+}
+
 TEST(PointPolylines, BreaksSeparateAndPenRecordsColourWhatFollows) {
   const Figure f = FigureOfPoints(List({{kBrk, kBrk},
                                         {1, 1},
@@ -285,6 +368,20 @@ TEST_P(BadInput, IsRefusedWithAClearMessageAndNoOutput) {
   EXPECT_EQ(files, 1) << c.name;
 }
 
+// A line on each of n layers L0, L1 ...
+std::string ManyLayers(int n) {
+  std::string entities;
+  for (int i = 0; i < n; ++i)
+    entities += test::Dxf({{0, "LINE"},
+                           {8, "L" + std::to_string(i)},
+                           {10, std::to_string(i)},
+                           {20, "0"},
+                           {11, std::to_string(i)},
+                           {21, "5"}});
+  return test::Dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + entities +
+         test::Dxf({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
 const std::string kCutDxf =
     test::LineTextCircle().substr(0, test::LineTextCircle().find("CIRCLE") + 20);
 
@@ -293,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"truncated dxf", "CUT.DXF", kCutDxf, "OUT.DAT", "cut short"},
         BadCase{"unknown entities, strict", "U.DXF", test::LineTextCircle(), "OUT.DAT",
-                "1 entities of other kinds skipped: TEXT 1", 0, true},
+                "1 TEXT skipped: give --text", 0, true},
         BadCase{"unknown hpgl, strict", "U.PLT", "PU0,0;PD5,5;ZZ;QQ1;", "OUT.PNG",
                 "2 unknown instructions", 0, true},
         BadCase{"only unknown hpgl", "U.PLT", "PQ0,0;ZZ;", "OUT.SVG", "moves no pen"},
@@ -311,7 +408,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"dat to dat", "A.DAT", ManyPoints(3), "B.DAT", "both point data"},
         BadCase{"plot to dxf", "A.PLT", "PU0,0;PD1,1;", "B.DXF", "SVG, .PDF or .PNG"},
         BadCase{"unknown output", "A.DAT", ManyPoints(3), "B.TXT", "unknown output format"},
-        BadCase{"not a dxf", "X.DXF", "hello\nworld\n", "OUT.DAT", "cut short"}),
+        BadCase{"not a dxf", "X.DXF", "hello\nworld\n", "OUT.DAT", "cut short"},
+        BadCase{"dat to layers", "A.DAT", ManyPoints(3), "LAYER.DIR", "made from a DXF"},
+        BadCase{"sixteen layers to layers", "L.DXF", ManyLayers(16), "LAYER.DIR",
+                "16 layers: a layered drawing holds at most 15"},
+        BadCase{"layers not named LAYER.DIR", "L.DXF", ManyLayers(2), "PLAN.DIR",
+                "a layered drawing's directory is named LAYER.DIR"},
+        BadCase{"an empty layer directory", "LAYER.DIR", "\r\n", "OUT.SVG",
+                "no layer in the directory"},
+        BadCase{"a layer directory naming a missing file", "LAYER.DIR", "1,1,\"\",\"GONE\"\r\n",
+                "OUT.SVG", "GONE.DAT"}),
     [](const ::testing::TestParamInfo<BadCase>& i) {
       std::string n = i.param.name;
       for (char& ch : n)
@@ -334,7 +440,7 @@ TEST_F(ConvertDir, UnknownEntitiesAreSkippedAndCountedInAWarning) {
   o.pens = "walls=3,doors=5";
   const ConvertReport r = Convert(o);
   ASSERT_EQ(r.warnings.size(), 1u);
-  EXPECT_EQ(r.warnings[0], "1 entities of other kinds skipped: TEXT 1");
+  EXPECT_EQ(r.warnings[0], "1 TEXT skipped: give --text");
   const PointList l = ReadPointData(o.out, 100);
   // The line in pen 3, then the circle in pen 5 from its first point round to it again.
   EXPECT_EQ(l.x[0], kBrk + 3);

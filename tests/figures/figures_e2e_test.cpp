@@ -122,6 +122,20 @@ TEST(Stipple, HatchesThePickedSquareAndComesBackToMisc) {
   EXPECT_TRUE(std::filesystem::exists(r.data / "SCRATCH.PIC"));
 }
 
+// Answers no single holds are refused with the error tune and asked again; a pen far
+// beyond the pens is the last pen, as any pen above 16 is.
+TEST(Stipple, NumbersBeyondTheSingleRangeAreAskedAgain) {
+  const RunResult r = RunMain(Drawing(6, {Square(1, 1, 4)}),
+                              kHatch + "key N\n" + Answer("3") + Answer("1E39") + Answer("1") +
+                                  Answer("-1E39") + Answer("0") + Answer("") + Answer("1E+30") +
+                                  "snap preview\n" + Answer("") + "snap back\n");
+  ASSERT_TRUE(r.Has("back")) << r.stderr_text;
+  EXPECT_EQ(r.Heard("preview", kAlertTune), 2);
+  EXPECT_EQ(r.At("preview", 12, 67, 7), "LINES=4");
+  ExpectHatch(r.Block("back"), 7, 16,
+              {{1, 1.5, 5, 1.5}, {1, 2.5, 5, 2.5}, {1, 3.5, 5, 3.5}, {1, 4.5, 5, 4.5}});
+}
+
 TEST(Stipple, TheCursorPicksTheOutlineNearestIt) {
   // The cursor starts at (5, 3.75), nearest the second square; moved to (2, 1.25) it is
   // nearest the first.

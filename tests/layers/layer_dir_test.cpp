@@ -43,6 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DirCase{"ABadRecordEndsTheDirectory",
                               "1,0,C:,A\r\nX,1,C:,B\r\n1,1,C:,C\r\n",
                               {{1, 0, "C:", "A"}}},
+                      DirCase{"ANumberBeyondTheSingleRangeEndsTheDirectory",
+                              "1,0,C:,A\r\n1,1e39,\"\",\"CUR\"\r\n1,1,C:,B\r\n"
+                              "-1e39,1,C:,C\r\n",
+                              {{1, 0, "C:", "A"}}},
+                      DirCase{"InfinityAndNanAreNoNumbers",
+                              "1,0,C:,A\r\ninf,1,C:,B\r\n1,nan,C:,C\r\n",
+                              {{1, 0, "C:", "A"}}},
                       DirCase{"TheEndMarkEndsIt",
                               "1,1,2,A\r\n\x1A"
                               "1,0,C:,B\r\n",

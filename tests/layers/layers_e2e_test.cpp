@@ -209,6 +209,25 @@ TEST_F(LayerRun, AnEmptyLayerNameTurnsTheLayersOff) {
   EXPECT_EQ(M(), 2);
 }
 
+// A number beyond the single range in LAYER.DIR ends the directory there, as a word does:
+// in the redraw "$" and in LAYER's list alike.
+TEST_F(LayerRun, ANumberBeyondTheSingleRangeEndsTheDirectory) {
+  const std::string dir = "1,0,\"\",\"WALLS\"\r\n1,1e39,\"\",\"CUR\"\r\n1,0,\"\",\"FURN\"\r\n";
+  Layered(dir, "key $\n");
+  EXPECT_NE(r.At("s", 2, 67, 10), "  INTERNAL");
+  EXPECT_EQ(r.At("s", 1, 68, 11), "MENU4 (I/O)");
+  EXPECT_NE(Midway(kWalls[0], kWalls[1]), 0);
+  EXPECT_EQ(Midway(kFurn[0], kFurn[1]), 0);
+  // No record names a current layer: the list stays the layer it was.
+  EXPECT_EQ(b["LAYERNAME"], "CUR");
+  EXPECT_EQ(M(), 2);
+  Layered(dir, "key L\n" + Answer("N") + Answer("Y") + "snap lay\n");
+  ASSERT_TRUE(r.Has("lay"));
+  EXPECT_EQ(r.At("lay", 1, 33, 11), "L A Y E R S");
+  EXPECT_NE(r.At("lay", 5, 1).find("WALLS"), std::string::npos);
+  EXPECT_EQ(r.At("lay", 6, 1), std::string(80, ' '));
+}
+
 TEST_F(LayerRun, TheScreenMergeAndDefineQuestions) {
   Layered("1,1,\"\",\"CUR\"\r\n", "key L\nsnap q1\n" + Answer("N") + "snap q2\n" + Answer("N"));
   EXPECT_EQ(r.At("q1", 20, 67, 13), "SCREEN MERGE?");
@@ -258,6 +277,48 @@ TEST_F(SymbolRun, EveryStarterSymbolIsPlaced) {
         "key Down x8\nkey S\n" + Answer("DATUM") + Answer("Y"));
   // Three points, then the arrow, the door with its break, the mark and the triangle.
   EXPECT_EQ(M(), 3 + 12 + 14 + 6 + 5);
+}
+
+// Factors and angles that no single can hold, or that would put the symbol's points beyond
+// every coordinate, are refused with the error tune and asked again; what the user then
+// types places the symbol as if nothing had gone before.
+TEST_F(SymbolRun, FactorsBeyondTheSingleRangeAreAskedAgain) {
+  struct Case {
+    std::string label, keys, same_as;
+    int refusals;
+  };
+  const std::string start = "key S\n" + Answer("DOOR") + Answer("N") + Answer("Y");
+  const std::string north = "key S\n" + Answer("NORTH") + Answer("N") + Answer("Y");
+  const std::vector<Case> cases = {
+      {"XFAC 1E39", start + Answer("1E39") + Answer("2") + Answer("") + Answer("N"),
+       start + Answer("2") + Answer("") + Answer("N"), 1},
+      {"ANGLE 1E39",
+       start + Answer("") + Answer("") + Answer("Y") + Answer("-1E+39") + Answer("90"),
+       start + Answer("") + Answer("") + Answer("Y") + Answer("90"), 1},
+      {"XFAC 1E+38",
+       start + Answer("1E+38") + Answer("") + Answer("N") + Answer("Y") + Answer("2") + Answer("") +
+           Answer("N"),
+       start + Answer("2") + Answer("") + Answer("N"), 1},
+      // The arrow's head is 1.45 above its point: 3E+38 times that is no single at all.
+      {"YFAC 3E+38",
+       north + Answer("") + Answer("3E+38") + Answer("N") + Answer("Y") + Answer("") + Answer("2") +
+           Answer("N"),
+       north + Answer("") + Answer("2") + Answer("N"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Place(c.same_as + Answer("Y"));
+    const json want = b;
+    Place(c.keys + Answer("Y"));
+    ASSERT_FALSE(HasFailure());
+    EXPECT_NE(r.At("s", 2, 67, 10), "  INTERNAL");
+    EXPECT_EQ(ErrorTunes("s"), c.refusals);
+    EXPECT_EQ(b["M"], want["M"]);
+    for (int k = 1; k <= M(); ++k) {
+      EXPECT_FLOAT_EQ(b["X"][k].get<float>(), want["X"][k].get<float>()) << k;
+      EXPECT_FLOAT_EQ(b["Y"][k].get<float>(), want["Y"][k].get<float>()) << k;
+    }
+  }
 }
 
 }  // namespace

@@ -54,6 +54,31 @@ TEST_F(DialogueTest, ReadNames) {
   EXPECT_TRUE(backend->Saw("ABCD.DAT"));
 }
 
+// The mount prompt names the drive the files are on: a DRIVE without a letter is the data
+// folder, drive C.
+TEST_F(DialogueTest, MountPromptNamesTheDriveLetter) {
+  PutFile("ABCD.DAT", 1);
+  const std::vector<std::pair<std::string, std::string>> cases{{"C:", "C"}, {"", "C"}};
+  for (const auto& [drive, letter] : cases) {
+    SCOPED_TRACE("DRIVE '" + drive + "'");
+    b.DRIVE = drive;
+    const std::string prompt = "Mount Data Disk in Drive " + letter;
+    backend->seen.clear();
+    Keys("N\rxABCD\r");
+    editor->ReadDialogue();
+    EXPECT_TRUE(backend->Saw(prompt)) << "READ";
+    backend->seen.clear();
+    Keys("xM\r\r");
+    editor->WriteDialogue();
+    EXPECT_TRUE(backend->Saw(prompt)) << "WRITE";
+    // The save dialogues' listing heads with the same drive.
+    backend->seen.clear();
+    Keys("\r");
+    editor->PictureDialogue();
+    EXPECT_TRUE(backend->Saw("FILES ALREADY ON DISK IN DRIVE " + letter + ":")) << "PICTURE";
+  }
+}
+
 TEST_F(DialogueTest, ReadAppendPutsOneBreakAndReportsOnlyTheNewPoints) {
   PutFile("MORE.DAT", 2);
   SetPoints({{1, 1}, {2, 2}});
@@ -145,6 +170,9 @@ TEST_F(WriteDialogueTest, Ranges) {
       {"N\r0\r3\r4\r2\r1\r2\r", {1, 2}, 2},
       {"N\r4\r99\r", {4, 5, 6}, 0},  // an end beyond M writes to M
       {"N\r/\r/", {3, 4, 5}, 0},     // the remembered range
+      // Indices beyond the single range are index errors, never the internal error.
+      {"N\r1E39\r3\r2\r3\r", {2, 3}, 1},
+      {"N\r2\r-1E+39\r2\r4\r", {2, 3, 4}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -112,6 +112,50 @@ TEST(FileCommands, IoReadOfAMissingFileKeepsTheDrawing) {
   EXPECT_EQ(r.At("s", 1, 68, 11), "MENU4 (I/O)");
 }
 
+// A file READ cannot take is the file's fault, not the program's: the message names the
+// file, the line and what is wrong and waits for a key; the drawing stays as it was and the
+// I/O menu comes back. Never the internal-error panel.
+TEST(FileCommands, IoReadOfABadFileNamesTheFileAndTheLine) {
+  struct Case {
+    std::string name, text, place, what;
+  };
+  // Empty lines carry the fault past the reader's first 64 KiB.
+  std::string late = " 1, 1\r\n";
+  for (int i = 0; i < 40000; ++i) late += "\r\n";
+  late += " 2, -1E+39\r\nEND,END\r\n 0  20  -2  8 \r\n";
+  const std::vector<Case> cases = {
+      {"BIG", " 1, 2\r\n 1e39, 1\r\nEND,END\r\n 0  20  -2  8 \r\n", "FILE BIG.DAT LINE 2",
+       "NUMBER TOO LARGE"},
+      {"LATE", late, "FILE LATE.DAT LINE 40002", "NUMBER TOO LARGE"},
+      {"LIMITS", " 1, 2\r\nEND,END\r\n 0  1E39  -2  8 \r\n", "FILE LIMITS.DAT LINE 3",
+       "NUMBER TOO LARGE"},
+      {"BLANK", "  \r\n\r\n   \r\n", "FILE BLANK.DAT", "NO DATA IN THE FILE"},
+      {"CUT", " 1, 2\r\n\r\nEND,END\r\n", "FILE CUT.DAT LINE 3",
+       "NO LIMITS LINE AFTER THE END LINE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r =
+        RunMain(ThreePoints(2),
+                "key R\ntype Y\nkey Enter\ntype N\nkey Enter\nkey x\ntype " + c.name +
+                    "\nkey Enter\nsnap msg\nkey Enter\nsnap s\n",
+                [&](const fs::path& data) { Put(data / (c.name + ".DAT"), c.text); });
+    ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+    EXPECT_EQ(r.At("msg", 11, 22), c.place + std::string(59 - c.place.size(), ' '));
+    EXPECT_EQ(r.At("msg", 13, 22, static_cast<int>(c.what.size())), c.what);
+    EXPECT_EQ(r.At("msg", 16, 27, 24), "PRESS RETURN TO CONTINUE");
+    EXPECT_EQ(r.Heard("msg", "L6MSO0A+P10L2C+"), 1);
+    for (const std::string snap : {"msg", "s"})
+      EXPECT_NE(r.At(snap, 2, 67, 10), "  INTERNAL") << snap;
+    EXPECT_EQ(r.At("s", 1, 68, 11), "MENU4 (I/O)");
+    const json b = r.Block("s");
+    EXPECT_EQ(b["M"], 3);
+    EXPECT_FLOAT_EQ(b["X"][3].get<float>(), 3.0f);
+    EXPECT_FLOAT_EQ(b["XMAX"].get<float>(), 10.0f);
+    EXPECT_FLOAT_EQ(b["FRAMEW"].get<float>(), 10.0f);
+  }
+}
+
 TEST(FileCommands, IoWriteWritesTheRangeAndRestoresTheGrid) {
   const RunResult r = RunMain(ThreePoints(2, {{"GRIDON", 1}}),
                               "key W\ntype Y\nkey Enter\nkey x\ntype OUT\nkey Enter\n"

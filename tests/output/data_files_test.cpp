@@ -345,6 +345,27 @@ TEST_F(DataFilesTest, SymbolLayerAndMergeReadsShowNoFiles) {
   }
 }
 
+// A symbol or layer file with a number no single holds is no missing file: the panel says
+// the file is bad and on which line, and the read is skipped as a missing one is.
+TEST_F(DataFilesTest, ASymbolOrLayerFileWithABadNumberShowsBadFileAndItsLine) {
+  SetPoints(kDrawing);
+  WriteHost(root / "c" / "BAD.DAT", " 1, 2\r\n 3, 4E+39\r\nEND,END\r\n 0 1 0 1\r\n");
+  editor->LAYERERR = 0;
+  editor->store.APPENDREAD = 1;
+  EXPECT_TRUE(editor->Guarded([&] { editor->store.ReadDataFile("C:BAD.DAT", {.append = true}); }));
+  const auto text = [&](int row, int col, int len) {
+    std::string shown;
+    for (int c = col; c < col + len; ++c)
+      shown += static_cast<char>(machine->screen().CharAt(row, c));
+    return shown;
+  };
+  EXPECT_EQ(text(20, 70, 11), "BAD FILE   ");
+  EXPECT_EQ(text(21, 70, 6), "LINE 2");
+  EXPECT_EQ(Points(), kDrawing);
+  EXPECT_EQ(editor->LAYERERR, 1);
+  EXPECT_FALSE(editor->store.FAULT.has_value());
+}
+
 // ---- Real disk conditions, in a child with a user and mount namespace of its own ----
 
 const std::string kOld = " 1, 1\r\nEND,END\r\n 0  1  0  1 \r\n";

@@ -50,7 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"LeftErases", "45\x01\r", "4", 4.0f, "\r"},
                       AnswerCase{"BackspaceOnEmptyTypes", "\b7\r", "\b7", 0.0f, "\r"},
                       AnswerCase{"LeftOnEmptyTypesK", "\x01\r", "K", 0.0f, "\r"},
-                      AnswerCase{"EraseAllThenLeft", "9\b\x01\r", "K", 0.0f, "\r"}),
+                      AnswerCase{"EraseAllThenLeft", "9\b\x01\r", "K", 0.0f, "\r"},
+                      // No single holds these: refused, and the field asks again.
+                      AnswerCase{"BeyondTheSingleRange", "1E39\r5\r", "5", 5.0f, "\r"},
+                      AnswerCase{"BelowTheSingleRange", "-3E+38x\r", "-3E+38x", -3e38f, "\r"},
+                      AnswerCase{"FarBelowIt", "-1E+39/2/", "2", 2.0f, "/"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 struct EscapeCase {
@@ -78,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"EscapeDropsTheTyped", false, "12\x1b", false, ""},
                       EscapeCase{"Number", false, "1 5\r", true, "15"},
                       EscapeCase{"TextKeepsBlanksAndSlash", true, "A B/C\r", true, "A B/C"},
-                      EscapeCase{"TextEscape", true, "AB\x1b", false, ""}),
+                      EscapeCase{"TextEscape", true, "AB\x1b", false, ""},
+                      EscapeCase{"HugeNumber", false, "1D99\r\x1b", false, ""},
+                      EscapeCase{"TextThatReadsAsAHugeNumber", true, "1E39 FT\r", true, "1E39 FT"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(AskAnswerTest, SlashEndsAnAnswerButNotALineOfText) {
@@ -86,6 +92,16 @@ TEST_F(AskAnswerTest, SlashEndsAnAnswerButNotALineOfText) {
   EXPECT_TRUE(panel.AskOrEscape(5, 67));
   EXPECT_EQ(panel.ANSKEY, "/");
   EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(AskAnswerTest, ANumberNoSingleHoldsIsErasedWithTheErrorTune) {
+  Type("-1E40\r");
+  Type("7\r");
+  Ask(6, 70);
+  EXPECT_EQ(TextAt(6, 71, 5), "7    ");
+  EXPECT_FLOAT_EQ(panel.ANSVAL, 7.0f);
+  const std::vector<std::string> tones = Tones();
+  EXPECT_EQ(std::count(tones.begin(), tones.end(), "L6MSO0A+P10L2C+"), 1);
 }
 
 TEST_F(AskAnswerTest, EchoesAndErasesOnTheField) {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/host_files.h"
 
 namespace ds::platform {
 namespace {
@@ -166,6 +169,76 @@ TEST_F(Temporaries, KillTrialsLeaveNoTemporaryAndNoTornFileAfterTheNextStart) {
   }
   // The trials must have caught writers in the middle of a write, or they prove nothing.
   EXPECT_GT(left_behind, kTrials / 4);
+}
+
+// What a killed program leaves in the drive folder: a DRAW.DAT being written, never closed.
+void LeaveATemporary(const Settings& settings) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Files files(settings);
+    files.Open(1, "DRAW.DAT", OpenMode::kOutput);
+    files.Print(1, "1,2");
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
+TEST_F(Temporaries, AWholeFileReplacementUsesTheRuleAndSweepsItsFolder) {
+  LeaveATemporary(settings_);
+  ASSERT_EQ(Temps().size(), 1u);
+  const std::vector<std::uint8_t> bytes = {'o', 'k'};
+  ReplaceHostFile(C("BLOCK.BIN"), bytes);
+  EXPECT_TRUE(Temps().empty());
+  EXPECT_EQ(ReadHostFile(C("BLOCK.BIN")), bytes);
+
+  // Killed between writing its temporary and the rename, it leaves one of the rule's names,
+  // which the next replacement in that folder sweeps.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("DS_TEST_FAULT", "REPLACE:KILL", 1);
+    ReplaceHostFile(C("BLOCK.BIN"), std::vector<std::uint8_t>{'n', 'e', 'w'});
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(Temps().size(), 1u);
+  EXPECT_EQ(Temps()[0].rfind(".~BLOCK.BIN." + std::to_string(child) + ".", 0), 0u) << Temps()[0];
+  EXPECT_EQ(ReadHostFile(C("BLOCK.BIN")), bytes);
+  ReplaceHostFile(C("OTHER.BIN"), bytes);
+  EXPECT_TRUE(Temps().empty());
+}
+
+TEST_F(Temporaries, ScratchFoldersOfGoneMakersAreSweptAndLivingOnesKept) {
+  const fs::path parent = root_ / "tmp";
+  fs::create_directories(parent);
+  fs::create_directory(parent / "kept");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ScratchFolder left("dsconvert", parent);
+    std::ofstream(left.path() / "IN.DAT") << "x";
+    ::_exit(0);  // as if killed: no destructor runs
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  fs::path left;
+  for (const auto& e : fs::directory_iterator(parent))
+    if (e.path().filename().string().rfind(".~dsconvert." + std::to_string(child) + ".", 0) == 0)
+      left = e.path();
+  ASSERT_TRUE(fs::exists(left / "IN.DAT"));
+  fs::path mine;
+  {
+    ScratchFolder a("dsconvert", parent);
+    mine = a.path();
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ((fs::status(mine).permissions() & fs::perms::all), fs::perms::owner_all);
+    ScratchFolder b("dsconvert", parent);  // sweeps too, and keeps a's
+    EXPECT_TRUE(fs::is_directory(mine));
+    EXPECT_NE(b.path(), mine);
+  }
+  EXPECT_FALSE(fs::exists(mine));
+  EXPECT_TRUE(fs::is_directory(parent / "kept"));
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ class Link : public PlotFixture {
       Add(static_cast<Single>(2 + 96 * t), static_cast<Single>(k % 2 ? 70 - 60 * t : 5 + 60 * t));
     }
   }
+  // A star in pen 2 and a box in pen 4, plotted through a virtual plotter started with
+  // `args`: every pixel the pen drew is near one of its colour on the screen, and the
+  // other way round. Returns the plotter's report.
+  nlohmann::json PenMatchesScreen(std::vector<std::string> args);
   // The bytes the plot gives on the printer port, the reference for the serial runs.
   std::string PrinterStream() {
     b.PlotText(23) = "P";
@@ -200,8 +204,7 @@ bool Near(const platform::Frame& f, int x, int y, int c, int tol) {
   return false;
 }
 
-TEST_F(Link, WhatThePenDrewIsWhatTheScreenShows) {
-  // A star in pen 2 and a box in pen 4.
+nlohmann::json Link::PenMatchesScreen(std::vector<std::string> args) {
   for (int k = 0; k <= 5; ++k) {
     const double a = k * 4 * 3.14159265 / 5;
     Add(static_cast<Single>(50 + 30 * std::sin(a)), static_cast<Single>(37 + 30 * std::cos(a)));
@@ -210,13 +213,16 @@ TEST_F(Link, WhatThePenDrewIsWhatTheScreenShows) {
   Break(4, 1);
   for (auto [x, y] : {std::pair{5, 5}, {95, 5}, {95, 70}, {5, 70}, {5, 5}}) Add(x, y);
   const auto png = dir / "pen.png";
-  VirtualPlotter vp(dir, {"--png", png.string()});
+  args.insert(args.begin(), {"--png", png.string()});
+  VirtualPlotter vp(dir, args);
   Serial(vp.slave, "CS5000,DS0,RTSCTS");
   editor->PlotPass();
   editor->plotter.SendPlot();
-  ASSERT_TRUE(vp.Stop().is_object());
+  const nlohmann::json report = vp.Stop();
+  EXPECT_TRUE(report.is_object());
   const auto pen = platform::ReadPng(png);
-  ASSERT_TRUE(pen.has_value());
+  EXPECT_TRUE(pen.has_value());
+  if (!pen) return report;
   const platform::Frame screen = machine->screen().Render();
   int drawn = 0;
   for (int y = 0; y < pen->height; ++y)
@@ -224,16 +230,47 @@ TEST_F(Link, WhatThePenDrewIsWhatTheScreenShows) {
       const int c = pen->pixels[static_cast<std::size_t>(y * pen->width + x)];
       if (c == 0) continue;
       ++drawn;
-      ASSERT_TRUE(Near(screen, x, y, c, 2)) << "pen pixel " << x << "," << y << " colour " << c;
+      if (!Near(screen, x, y, c, 2)) {
+        ADD_FAILURE() << "pen pixel " << x << "," << y << " colour " << c;
+        return report;
+      }
     }
   EXPECT_GT(drawn, 500);
   for (int y = 0; y < 350; ++y)
     for (int x = 0; x < 528; ++x) {
       const int c = screen.pixels[static_cast<std::size_t>(y * screen.width + x)];
-      if (c == 2 || c == 4) {
-        ASSERT_TRUE(Near(*pen, x, y, c, 2)) << "screen " << x << "," << y;
+      if ((c == 2 || c == 4) && !Near(*pen, x, y, c, 2)) {
+        ADD_FAILURE() << "screen " << x << "," << y;
+        return report;
       }
     }
+  return report;
+}
+
+TEST_F(Link, WhatThePenDrewIsWhatTheScreenShows) { PenMatchesScreen({}); }
+
+// The "75" profile puts P1 and P2 about the paper's centre and scales the frame onto them:
+// on a plotter whose origin is the centre, the picture and the page of the report are the
+// paper, and the whole plot lies on it.
+TEST_F(Link, ACentredOriginPlotterShowsTheWholePlotOnItsPaper) {
+  b.PlotText(21) = "75";
+  const nlohmann::json r = PenMatchesScreen({"--origin", "centre"});
+  ASSERT_TRUE(r.is_object());
+  EXPECT_EQ(r["ip"], nlohmann::json({-5080, -3810, 5080, 3810}));
+  EXPECT_EQ(r["page"], nlohmann::json({-5080, -3810, 5080, 3810}));
+  ASSERT_GT(r["strokes"].size(), 0u);
+  double lo_x = 1e9, lo_y = 1e9, hi_x = -1e9, hi_y = -1e9;
+  for (const auto& s : r["strokes"]) {
+    for (int k : {1, 3})
+      lo_x = std::min(lo_x, s[k].get<double>()), hi_x = std::max(hi_x, s[k].get<double>());
+    for (int k : {2, 4})
+      lo_y = std::min(lo_y, s[k].get<double>()), hi_y = std::max(hi_y, s[k].get<double>());
+  }
+  // The box, 5..95 by 5..70 of the limits 0..100 by 0..75, about the centre.
+  EXPECT_NEAR(lo_x, -4572, 1);
+  EXPECT_NEAR(hi_x, 4572, 1);
+  EXPECT_NEAR(lo_y, -3302, 1);
+  EXPECT_NEAR(hi_y, 3302, 1);
 }
 
 TEST_F(Link, SwitchedOffPlotterCostsTimeOutsNotAHang) {

@@ -1,7 +1,8 @@
 // CHANGER: an outside program for the hand-over tests. It follows docs/handover.md: reads
 // the block named by DS_BLOCK, changes a few fields, writes it back atomically and names
 // the next program in DS_NEXT. CMD chooses a misbehaviour: "FAIL" exits 3 without
-// writing, "GARBAGE" leaves a broken block, "NEXT:NAME" asks for NAME.
+// writing, "GARBAGE" leaves a broken block, "NEXT:NAME" asks for NAME, "AGAIN" counts its
+// runs in X(2) and asks for itself again (until its fortieth run, which fails).
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -25,6 +26,14 @@ int main() {
   if (b.CMD == "FAIL") return 3;
   if (b.CMD == "GARBAGE") {
     std::ofstream(block_file, std::ios::binary | std::ios::trunc) << "DSBK";
+    return 0;
+  }
+  if (b.CMD == "AGAIN") {
+    // Far past any bound it gives up by itself, so that a chain without one ends too.
+    if (b.X.at(2) >= 40) return 3;
+    b.X.at(2) += 1;
+    ds::WriteBlockFile(block_file, b);
+    std::ofstream(next_file) << "CHANGER\n";
     return 0;
   }
   std::string next = "MAIN";

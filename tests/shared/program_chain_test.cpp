@@ -110,6 +110,35 @@ TEST_F(ProgramChain, FailedOrBrokenOutsideRunLeavesTheBlockAndReturnsToTheCaller
   }
 }
 
+// MAIN as registered here: the first run hands over to the program named in LAYERNAME,
+// the second ends with 7.
+int Main(platform::Machine& m, SharedBlock& b) {
+  Trace::order.push_back("MAIN");
+  Trace::seen.push_back(b);
+  if (Trace::calls++ == 0) m.programs().Start(b.LAYERNAME);
+  return 7;
+}
+
+// An outside program that names itself next, for good: the chain refuses the start past
+// the bound with error 7 and goes back to MAIN, with the block of the last run that ended.
+TEST_F(ProgramChain, AProgramThatNamesItselfNextIsRefusedAfterTheBound) {
+  registry_.Register("MAIN", Main);
+  block_.LAYERNAME = "CHANGER";
+  block_.CMD = "AGAIN";
+  block_.X.at(2) = 0;
+  testing::internal::CaptureStderr();
+  const ChainEnd end = RunChain(*machine_, block_, registry_, "MAIN");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(end.exit_code, 7);
+  EXPECT_EQ(Trace::order, (std::vector<std::string>{"MAIN", "MAIN"}));
+  ASSERT_EQ(Trace::seen.size(), 2u);
+  EXPECT_EQ(Trace::seen[1].X.at(2), static_cast<Single>(kMaxStartsWithoutMain));
+  EXPECT_NE(err.find("CHANGER could not be started (error 7): it was started 8 times without "
+                     "MAIN running in between"),
+            std::string::npos)
+      << err;
+}
+
 TEST_F(ProgramChain, MissingProgramRaisesFileNotFoundInTheCaller) {
   block_.LAYERNAME = "NOSUCHPROG";
   try {

@@ -12,6 +12,7 @@
 
 #include "built_ins.h"
 #include "platform/programs.h"
+#include "shared/program_chain.h"
 #include "support/bounded_run.h"
 
 namespace {
@@ -141,6 +142,32 @@ TEST_F(RunnerStart, ALoopThroughAnOutsideProgramStopsAtTheNestingLimit) {
   for (int d = 1; d <= ds::platform::Programs::kMaxNesting; ++d) want.push_back(std::to_string(d));
   EXPECT_EQ(depths, want);
   EXPECT_NE(r.stderr_text.find("LOOP could not be started (error 7)"), std::string::npos)
+      << r.stderr_text;
+}
+
+TEST_F(RunnerStart, AProgramThatNamesItselfNextStopsAtTheBound) {
+  const fs::path log = dir_ / "starts.log";
+  // Hands over to itself each time it ends; it stops by itself far past the bound, so that
+  // a runner without one cannot go on for good.
+  const fs::path self = dir_ / "path" / "SELF";
+  std::ofstream(self) << "#!/bin/sh\n"
+                      << "echo run >> " << Quote(log.string()) << "\n"
+                      << "[ \"$(wc -l < " << Quote(log.string()) << ")\" -gt 40 ] && exit 3\n"
+                      << "echo self > \"$DS_NEXT\"\n";
+  fs::permissions(self, fs::perms::owner_all);
+
+  const ds::test::BoundedResult r =
+      ds::test::RunBounded(Env() + Quote(Runner().string()) + " SELF", 60);
+  ASSERT_FALSE(r.timed_out);
+  // MAIN runs after the refusal and ends with the empty key script.
+  EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+  std::ifstream in(log);
+  int runs = 0;
+  for (std::string line; std::getline(in, line);) ++runs;
+  EXPECT_EQ(runs, ds::kMaxStartsWithoutMain);
+  EXPECT_NE(r.stderr_text.find("SELF could not be started (error 7): it was started 8 times "
+                               "without MAIN running in between"),
+            std::string::npos)
       << r.stderr_text;
 }
 

@@ -191,13 +191,17 @@ TEST(Tracer, EscapeLeavesASilentTablet) {
   EXPECT_EQ(r.At("menu2", 8, 20, 43), "WHAT ARE YOU USING FOR A DIGITIZING DEVICE?");
 }
 
+// The plotter path up to its limits: the corners at the paper's, (0, 0), then 40 and 32
+// quarter inches on.
+const std::string kToTheLimits =
+    "type D\ntype Y\nkey Enter\ntype P\nsnap ask\ntype Y\nkey Enter\nsnap on\nkey Enter\n"
+    "key Enter\nkey Right x40\nkey Up x32\nkey Enter\n"
+    "snap readjust\ntype N\nkey Enter\nsnap limits\n";
+
 TEST(Tracer, ThePlotterPathAsksForANewSetTheFrameAndTheLimits) {
   VirtualTablet t("1 1 0\n", {"--mode", "silent"});
   const std::string keys =
-      "type D\ntype Y\nkey Enter\ntype P\nsnap ask\ntype Y\nkey Enter\nsnap on\nkey Enter\n"
-      // The corners at the paper's: (0, 0), then 40 and 32 quarter inches on.
-      "key Enter\nkey Right x40\nkey Up x32\nkey Enter\n"
-      "snap readjust\ntype N\nkey Enter\nsnap limits\n"
+      kToTheLimits +
       // XMAX not above XMIN is refused and the limits are asked again.
       "type 5\nkey Enter\ntype 5\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n"
       "type 0\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n"
@@ -224,6 +228,47 @@ TEST(Tracer, ThePlotterPathAsksForANewSetTheFrameAndTheLimits) {
   EXPECT_EQ(b["CMD"], "");
   EXPECT_EQ(b["RESUMESEL"], 2);
   EXPECT_EQ(r.At("final", 1, 67, 14), " MENU4 (I/O)  ");
+}
+
+// Limits no single holds, or so far apart that their width is none, are refused with the
+// error tune and asked again; so are corner coordinates beyond the single range.
+TEST(Tracer, NumbersBeyondTheSingleRangeAreAskedAgain) {
+  {
+    VirtualTablet t("1 1 0\n", {"--mode", "silent"});
+    const std::string keys =
+        kToTheLimits +
+        "type 1E39\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\n"
+        "type 80\nkey Enter\n"
+        "type -3E38\nkey Enter\ntype 3E38\nkey Enter\ntype 0\nkey Enter\n"
+        "type 80\nkey Enter\n"
+        "type 0\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\n"
+        "type 80\nkey Enter\n"
+        "snap units\ntype MM\nkey Enter\nkey Enter\nkey Enter\ntype N\nkey Enter\n";
+    const RunResult r = RunWith(Block(2, "0.001", kTwoPoints), keys, t);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.Heard("units", "L6MSO0A+P10L2C+"), 2);
+    const nlohmann::json b = r.Block("final");
+    EXPECT_EQ(b["XMIN"], 0);
+    EXPECT_EQ(b["XMAX"], 100);
+    EXPECT_EQ(b["YMAX"], 80);
+    EXPECT_EQ(r.At("final", 1, 67, 14), " MENU4 (I/O)  ");
+  }
+  {
+    // The lower corner's x and the upper corner's y typed too large first.
+    const std::string calibrate =
+        Waits(12) + "type 1E39\nkey Enter\ntype 0\nkey Enter\ntype 0\nkey Enter\n" + Waits(12) +
+        "type 100\nkey Enter\ntype -1E+39\nkey Enter\ntype 60\nkey Enter\n";
+    VirtualTablet t(kCorners + "5 4 0 hold\n", {"--format", "2"});
+    const RunResult r = RunWith(Block(2, "0.001"), kToTablet + calibrate + Waits(5) + kQuit, t);
+    t.Stop();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.Heard("loop", "L6MSO0A+P10L2C+"), 2);
+    // Calibrated on what was typed again: the frame widened as from (0, 0) and (100, 60).
+    EXPECT_EQ(r.At("loop", 2, 69, 9), "DIGITIZER");
+    const nlohmann::json b = r.Block("loop");
+    EXPECT_FLOAT_EQ(b["XMIN"].get<float>(), -12.5f);
+    EXPECT_FLOAT_EQ(b["YMAX"].get<float>(), 70);
+  }
 }
 
 // Tablet (tx, ty) inches land on user (12.5 (tx - 1), 10 (ty - 1)) after the calibration.

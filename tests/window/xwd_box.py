@@ -6,20 +6,16 @@ Usage: xwd_box.py FILE [X Y W H]"""
 import struct
 import sys
 
-data = open(sys.argv[1], "rb").read()
-fields = struct.unpack(">25I", data[:100])
-header_size, width, height = fields[0], fields[4], fields[5]
-byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-ncolors = fields[19]
-if bits_per_pixel != 32:
-    sys.exit("expected 32 bits per pixel, got %d" % bits_per_pixel)
-pixels = data[header_size + ncolors * 12:]
+sys.dont_write_bytecode = True  # no cache beside the sources
+from xwd import Screen  # noqa: E402
+
+screen = Screen(sys.argv[1])
+width, height = screen.width, screen.height
 x0, y0, w, h = (int(v) for v in sys.argv[2:6]) if len(sys.argv) >= 6 else (0, 0, width, height)
-order = "<" if byte_order == 0 else ">"
+order = "<" if screen.byte_order == 0 else ">"
 left, top, right, bottom = w, h, -1, -1
 for y in range(max(0, y0), min(height, y0 + h)):
-    row = pixels[y * bytes_per_line:(y + 1) * bytes_per_line]
-    values = struct.unpack(order + "%dI" % width, row[:width * 4])
+    values = struct.unpack(order + "%dI" % width, screen.row(y, 0, width))
     for x in range(max(0, x0), min(width, x0 + w)):
         if values[x] & 0xFFFFFF:
             left, right = min(left, x - x0), max(right, x - x0)

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "bender/bender.h"
 #include "dxf_io.h"
+#include "layer/layer.h"
+#include "output/layer_dir.h"
 #include "platform/host_files.h"
 #include "plot_preview.h"
 #include "point_data.h"
@@ -21,6 +24,19 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kDefaultSpeedCmS = 38.1;  // 15 inches a second, a usual pen plotter's
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The file in folder whose name is name without regard to case (name itself if none).
+fs::path HostFileNamed(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec))
+    if (Upper(entry.path().filename().string()) == Upper(name)) return entry.path();
+  return folder / name;
+}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -92,11 +108,110 @@ void Warn(ConvertReport& report, bool strict, const std::string& text) {
   report.warnings.push_back(text);
 }
 
+// The drawing of LAYER.DIR and the layer files beside it (all of them, shown or hidden),
+// each read by MAIN's reader and its polylines named by the layer. The page holds every
+// layer's limits.
+Figure ReadLayered(const fs::path& dir_file, int maxpts) {
+  const std::string text = ReadAll(dir_file);
+  const std::vector<LayerRecord> records = ParseLayerDirectory(text);
+  if (records.empty()) throw ConvertError(dir_file.string() + ": no layer in the directory");
+  Figure figure;
+  bool first = true;
+  for (const LayerRecord& r : records) {
+    if (!r.drive.empty())
+      throw ConvertError(dir_file.string() + ": layer " + r.name + " is on drive \"" + r.drive +
+                         "\", not beside the directory");
+    const fs::path file = HostFileNamed(dir_file.parent_path(), LayerFileName(r.name));
+    const Figure layer = FigureOfPoints(ReadPointData(file, maxpts));
+    for (const Polyline& line : layer.lines) {
+      figure.lines.push_back(line);
+      figure.layers.push_back(r.name);
+    }
+    const Rect& p = layer.page;
+    if (first) {
+      figure.page = p;
+      figure.paper_in = layer.paper_in;
+    } else {
+      figure.page.x0 = std::min(figure.page.x0, p.x0),
+      figure.page.x1 = std::max(figure.page.x1, p.x1);
+      figure.page.y0 = std::min(figure.page.y0, p.y0),
+      figure.page.y1 = std::max(figure.page.y1, p.y1);
+    }
+    first = false;
+  }
+  if (figure.lines.empty()) throw ConvertError(dir_file.string() + ": the layers have no points");
+  return figure;
+}
+
+// A layer's file name: the 8.3 name MAIN's drive takes, from the layer's name, made unique.
+std::string LayerStem(const std::string& layer, std::set<std::string>& taken) {
+  std::string stem;
+  for (char c : layer) {
+    const auto u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool keep = std::isalnum(static_cast<unsigned char>(u)) || u == '_' || u == '-';
+    if (stem.size() < 8) stem.push_back(keep ? u : '_');
+  }
+  if (stem.empty()) stem = "LAYER";
+  std::string name = stem;
+  for (int n = 2; taken.count(name) > 0; ++n) {
+    const std::string tail = std::to_string(n);
+    name = stem.substr(0, 8 - tail.size()) + tail;
+  }
+  taken.insert(name);
+  return name;
+}
+
+// The DXF's layers as a layered drawing: one point data file per layer beside OUT's
+// LAYER.DIR, each with the whole drawing's limits, the first layer current. Every file is
+// made before any is written, and LAYER.DIR last.
+void WriteLayered(const fs::path& dir_file, const Figure& figure,
+                  const std::vector<std::string>& layers, int maxpts, ConvertReport& report) {
+  if (Upper(dir_file.filename().string()) != "LAYER.DIR")
+    throw ConvertError(dir_file.string() + ": a layered drawing's directory is named LAYER.DIR");
+  if (layers.size() > kMaxLayers)
+    throw ConvertError(std::to_string(layers.size()) + " layers: a layered drawing holds at most " +
+                       std::to_string(kMaxLayers));
+  const fs::path folder = dir_file.parent_path().empty() ? fs::path(".") : dir_file.parent_path();
+  std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> files;
+  std::vector<LayerRecord> records;
+  std::set<std::string> taken;
+  for (const std::string& layer : layers) {
+    Figure part;
+    part.page = figure.page;
+    part.paper_in = figure.paper_in;
+    for (std::size_t i = 0; i < figure.lines.size(); ++i)
+      if (i < figure.layers.size() && figure.layers[i] == layer)
+        part.lines.push_back(figure.lines[i]);
+    const std::string stem = LayerStem(layer, taken);
+    const PointList list = PointsOfFigure(part);
+    try {
+      files.emplace_back(folder / (stem + ".DAT"), PointDataBytes(list, maxpts));
+    } catch (const ConvertError& e) {
+      throw ConvertError("layer " + layer + ": " + e.what());
+    }
+    report.points += static_cast<int>(list.x.size());
+    records.push_back({1, records.empty() ? 1.0f : 0.0f, "", stem});
+  }
+  const std::string dir = FormatLayerDirectory(records);
+  files.emplace_back(dir_file, std::vector<std::uint8_t>(dir.begin(), dir.end()));
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  for (const auto& [path, bytes] : files) {
+    try {
+      platform::ReplaceHostFile(path, bytes);
+    } catch (const platform::HostFileError& e) {
+      throw ConvertError(path.string() + ": cannot write it: " + e.what());
+    }
+  }
+  report.layers = static_cast<int>(layers.size());
+}
+
 }  // namespace
 
 std::optional<Format> FormatOf(const fs::path& file) {
   const std::string ext = Lower(file.extension().string());
   if (ext == ".dat") return Format::kPointData;
+  if (ext == ".dir") return Format::kLayers;
   if (ext == ".dxf") return Format::kDxf;
   if (ext == ".svg") return Format::kSvg;
   if (ext == ".pdf") return Format::kPdf;
@@ -110,9 +225,11 @@ ConvertReport Convert(const ConvertOptions& o) {
   const auto from = FormatOf(o.in);
   const auto to = FormatOf(o.out);
   if (!from)
-    throw ConvertError(o.in.string() + ": unknown input format (.DAT, .DXF or a plot file)");
+    throw ConvertError(o.in.string() +
+                       ": unknown input format (.DAT, LAYER.DIR, .DXF or a plot file)");
   if (!to)
-    throw ConvertError(o.out.string() + ": unknown output format (.SVG, .PDF, .PNG, .DXF, .DAT)");
+    throw ConvertError(o.out.string() +
+                       ": unknown output format (.SVG, .PDF, .PNG, .DXF, .DAT, LAYER.DIR)");
   std::error_code ec;
   if (fs::exists(o.out, ec) && fs::equivalent(o.in, o.out, ec))
     throw ConvertError("IN and OUT are the same file");
@@ -157,8 +274,12 @@ ConvertReport Convert(const ConvertOptions& o) {
     Figure figure;
     if (*from == Format::kPointData) {
       if (*to == Format::kPointData) throw ConvertError("IN and OUT are both point data files");
+      if (*to == Format::kLayers) throw ConvertError("a layered drawing is made from a DXF");
       figure = FigureOfPoints(ReadPointData(o.in, o.maxpts > 0 ? o.maxpts : kMaxMaxPts));
       if (figure.lines.empty()) throw ConvertError(o.in.string() + ": the drawing has no points");
+    } else if (*from == Format::kLayers) {
+      if (*to == Format::kLayers) throw ConvertError("IN and OUT are both layered drawings");
+      figure = ReadLayered(o.in, o.maxpts > 0 ? o.maxpts : kMaxMaxPts);
     } else {
       const Profile prof = ProfileOf(o, "hpgl");
       DxfOptions d;
@@ -166,18 +287,30 @@ ConvertReport Convert(const ConvertOptions& o) {
       const std::optional<Point> frame = o.frame_in ? o.frame_in : prof.frame_in;
       if (frame) d.frame_width_in = static_cast<float>(frame->x);
       if (prof.units_per_in > 0) d.plotupi = static_cast<float>(prof.units_per_in);
+      d.text = o.text;
       DxfImport imp = ReadDxf(o.in, d);
-      if (imp.unknown_entities > 0) {
-        std::string kinds;
-        for (const auto& [kind, n] : imp.unknown_kinds)
-          kinds += " " + kind + " " + std::to_string(n);
-        Warn(report, o.strict,
-             std::to_string(imp.unknown_entities) + " entities of other kinds skipped:" + kinds);
+      // Text by kind, with the way to draw it; the other kinds together.
+      std::string kinds;
+      int others = 0;
+      for (const auto& [kind, n] : imp.unknown_kinds) {
+        if (kind == "TEXT" || kind == "MTEXT" || kind == "ATTRIB") {
+          Warn(report, o.strict, std::to_string(n) + " " + kind + " skipped: give --text");
+          continue;
+        }
+        kinds += " " + kind + " " + std::to_string(n);
+        others += n;
       }
-      if (imp.bulges > 0)
-        Warn(report, o.strict, std::to_string(imp.bulges) + " polyline bulges drawn straight");
+      if (others > 0)
+        Warn(report, o.strict,
+             std::to_string(others) + " entities of other kinds skipped:" + kinds);
+      for (const auto& [kind, n] : imp.unusable)
+        Warn(report, o.strict, std::to_string(n) + " " + kind + " skipped");
       figure = std::move(imp.figure);
       figure.paper_in = o.frame_in;
+      if (*to == Format::kLayers) {
+        WriteLayered(o.out, figure, imp.layers, o.maxpts > 0 ? o.maxpts : prof.maxpts, report);
+        return report;
+      }
       if (*to == Format::kPointData) {
         const int maxpts = o.maxpts > 0 ? o.maxpts : prof.maxpts;
         const PointList list = PointsOfFigure(figure);
@@ -189,6 +322,10 @@ ConvertReport Convert(const ConvertOptions& o) {
       bytes = DxfBytes(figure);
     } else if (picture) {
       bytes = Picture(figure, *to, o);
+    } else if (*to == Format::kPointData && *from == Format::kLayers) {
+      const PointList list = PointsOfFigure(figure);
+      bytes = PointDataBytes(list, o.maxpts > 0 ? o.maxpts : ProfileOf(o, "hpgl").maxpts);
+      report.points = static_cast<int>(list.x.size());
     } else if (*to != Format::kPointData) {
       throw ConvertError("a plot stream is made by MAIN's plot, not by this tool");
     }

@@ -10,7 +10,8 @@
 
 namespace ds::convert {
 
-enum class Format { kPointData, kDxf, kPlot, kSvg, kPdf, kPng };
+// kLayers: a layered drawing, LAYER.DIR and the point data files beside it.
+enum class Format { kPointData, kDxf, kPlot, kSvg, kPdf, kPng, kLayers };
 
 // The format of a file name's extension (any case); nullopt for one the tool does not know.
 std::optional<Format> FormatOf(const std::filesystem::path& file);
@@ -29,12 +30,14 @@ struct ConvertOptions {
   int width_px = 528, height_px = 0;  // PNG; height 0: from the page's shape
   bool white = false;
   bool strict = false;  // unknown entities or instructions refuse the conversion
+  bool text = false;    // DXF text drawn in the stroke font
 };
 
 struct ConvertReport {
   std::string stats;  // a plot preview's statistics
   std::vector<std::string> warnings;
-  int points = 0;  // entries written to a point data file
+  int points = 0;  // entries written to point data files, all together
+  int layers = 0;  // layer files written with a LAYER.DIR
 };
 
 // Does the conversion and replaces OUT atomically; throws ConvertError (OUT untouched).

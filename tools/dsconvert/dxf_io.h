@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "figure.h"
+#include "shared/block_file.h"
 
 namespace ds::convert {
 
@@ -16,15 +17,16 @@ namespace ds::convert {
 // around (cx, cy) of radius r from angle a0 counter-clockwise to a1 (radians), with
 // the angle step 1 / (10 r + 1 / |a1 - a0| + 2) for r in plot inches, r x PUNITX /
 // PLOTUPI. A circle (arc = false) ends on its first point, an arc exactly on the point
-// at a1.
+// at a1. More than capacity points (a step too small to draw) throw ConvertError.
 std::vector<Point> FigurePoints(float cx, float cy, float r, float a0, float a1, bool arc,
-                                float punitx, float plotupi);
+                                float punitx, float plotupi, int capacity = kMaxMaxPts);
 
 struct DxfImport {
   Figure figure;
   int unknown_entities = 0;  // entities of other kinds, skipped
   std::map<std::string, int> unknown_kinds;
-  int bulges = 0;  // polyline segments with a bulge, taken straight
+  std::map<std::string, int> unusable;  // what cannot be drawn, by what it is, skipped
+  std::vector<std::string> layers;      // the layers drawn, in the order they take pens
 };
 
 struct DxfOptions {
@@ -33,6 +35,7 @@ struct DxfOptions {
   std::map<std::string, int> pens;
   float frame_width_in = 10;  // the paper width the arcs' density is worked out for
   float plotupi = 1016;       // the profile's plotter units an inch
+  bool text = false;          // TEXT, MTEXT and ATTRIB drawn in the stroke font
 };
 
 // "WALLS=1,DOORS=2" into a table; a bad entry throws ConvertError.

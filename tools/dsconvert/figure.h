@@ -34,7 +34,10 @@ struct Rect {
 
 struct Figure {
   std::vector<Polyline> lines;  // one point alone is an isolated point
-  Rect page;                    // drawing coordinates shown on the page (the limits)
+  // The layer each polyline came from (a CAD layer, a layered drawing's layer), by index;
+  // empty when the drawing has no named layers.
+  std::vector<std::string> layers;
+  Rect page;  // drawing coordinates shown on the page (the limits)
   // The paper in inches (the frame line), when the source gives one.
   std::optional<Point> paper_in;
 };

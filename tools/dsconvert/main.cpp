@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Converts draftstation drawings: a point data file (.DAT) to SVG, PDF, PNG or DXF; a plot\n"
       "file or captured plotter stream (HPGL, DMPL) to an SVG, PDF or PNG preview with its\n"
-      "statistics; a DXF to a point data file. Formats come from the extensions."};
+      "statistics; a DXF to a point data file or a layered drawing (OUT/LAYER.DIR and a point\n"
+      "data file per layer); a LAYER.DIR to any of them. Formats come from the extensions."};
   ds::convert::ConvertOptions o;
   std::string frame;
   app.add_option("IN", o.in, "the file to convert")->required();
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(2, 20000));
   app.add_flag("--white", o.white, "white paper instead of the screen's black");
   app.add_flag("--strict", o.strict, "refuse a file with unknown entities or instructions");
+  app.add_flag("--text", o.text, "draw DXF TEXT, MTEXT and ATTRIB in the stroke font");
   CLI11_PARSE(app, argc, argv);
   try {
     if (!frame.empty()) {
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
     for (const std::string& w : r.warnings) std::cerr << "dsconvert: warning: " << w << "\n";
     std::cout << r.stats;
     if (r.points > 0) std::cout << "points written: " << r.points << "\n";
+    if (r.layers > 0) std::cout << "layers written: " << r.layers << "\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "dsconvert: " << e.what() << "\n";

@@ -9,6 +9,7 @@
 #include "output/data_store.h"
 #include "panel/panel.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/host_files.h"
 #include "platform/machine.h"
 #include "shared/block_file.h"
@@ -25,21 +26,14 @@ constexpr float kNoFrame = -1;
 // A folder of our own for the private machine's drive C:, removed with its contents.
 class Staging {
  public:
-  Staging() {
-    std::string tmpl = (fs::temp_directory_path() / "dsconvert-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw ConvertError("cannot make a staging folder");
-    dir_ = tmpl;
+  Staging() try : folder_("dsconvert") {
+  } catch (const RunError& e) {
+    throw ConvertError(std::string("cannot make a staging folder: ") + e.what());
   }
-  ~Staging() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-  const fs::path& dir() const { return dir_; }
+  const fs::path& dir() const { return folder_.path(); }
 
  private:
-  fs::path dir_;
+  platform::ScratchFolder folder_;
 };
 
 // The machine, block and panel the reader and writer work on.

@@ -28,6 +28,46 @@ double CapitalWidth() {
   return width;
 }
 
+// Where a stroke's ends lie about the page: a bit for each side it is beyond.
+int Outside(const Page& page, double x, double y) {
+  return (x < page.x0 ? 1 : 0) | (x > page.x1 ? 2 : 0) | (y < page.y0 ? 4 : 0) |
+         (y > page.y1 ? 8 : 0);
+}
+
+// Cohen and Sutherland's cut of a stroke to the page: an end beyond a side moves along
+// the stroke onto that side, so the side's own coordinate is exact however far off the
+// end was; ends on the page stay as given. False when no part of it is on the page.
+// The differences are halved so that ends near the largest doubles do not overflow.
+bool ClipToPage(const Page& page, Stroke& s) {
+  for (double v : {s.x1, s.y1, s.x2, s.y2})
+    if (!std::isfinite(v)) return false;
+  int out1 = Outside(page, s.x1, s.y1), out2 = Outside(page, s.x2, s.y2);
+  // Each pass puts an end on a side, and an end is moved at most once a side.
+  for (int pass = 0; pass < 8 && (out1 | out2) != 0; ++pass) {
+    if ((out1 & out2) != 0) return false;
+    const bool first = out1 != 0;
+    const int out = first ? out1 : out2;
+    double& x = first ? s.x1 : s.x2;
+    double& y = first ? s.y1 : s.y2;
+    const double ox = first ? s.x2 : s.x1, oy = first ? s.y2 : s.y1;  // the other end
+    const double hx = x / 2 - ox / 2, hy = y / 2 - oy / 2;
+    if ((out & 3) != 0 ? hx == 0 : hy == 0) return false;  // ends too close to tell apart
+    if ((out & 3) != 0) {
+      const double side = (out & 1) != 0 ? page.x0 : page.x1;
+      const double r = (side / 2 - ox / 2) / hx;
+      y = std::clamp(oy + r * hy + r * hy, std::min(y, oy), std::max(y, oy));
+      x = side;
+    } else {
+      const double side = (out & 4) != 0 ? page.y0 : page.y1;
+      const double r = (side / 2 - oy / 2) / hy;
+      x = std::clamp(ox + r * hx + r * hx, std::min(x, ox), std::max(x, ox));
+      y = side;
+    }
+    (first ? out1 : out2) = Outside(page, x, y);
+  }
+  return (out1 | out2) == 0;
+}
+
 }  // namespace
 
 void Interpreter::PlotPairs(const std::vector<double>& a) {
@@ -306,7 +346,7 @@ void Interpreter::Label(const std::string& text) {
 }
 
 ds::platform::Frame Render(const std::vector<Stroke>& strokes, int width, int height,
-                           double extent_x, double extent_y) {
+                           const Page& page) {
   ds::platform::Frame f;
   f.width = width;
   f.height = height;
@@ -318,11 +358,15 @@ ds::platform::Frame Render(const std::vector<Stroke>& strokes, int width, int he
                                               static_cast<std::uint8_t>(((i & 2) ? 0xAA : 0) + lo),
                                               static_cast<std::uint8_t>(((i & 1) ? 0xAA : 0) + lo)};
   }
-  auto px = [&](double x) { return static_cast<int>(std::lround(x * (width - 1) / extent_x)); };
-  auto py = [&](double y) {
-    return height - 1 - static_cast<int>(std::lround(y * (height - 1) / extent_y));
+  const double across = page.x1 - page.x0, up = page.y1 - page.y0;
+  auto px = [&](double x) {
+    return static_cast<int>(std::lround((x - page.x0) * (width - 1) / across));
   };
-  for (const Stroke& s : strokes) {
+  auto py = [&](double y) {
+    return height - 1 - static_cast<int>(std::lround((y - page.y0) * (height - 1) / up));
+  };
+  for (Stroke s : strokes) {
+    if (!ClipToPage(page, s)) continue;
     int x0 = px(s.x1), y0 = py(s.y1);
     const int x1 = px(s.x2), y1 = py(s.y2);
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);

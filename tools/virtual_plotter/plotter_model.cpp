@@ -338,7 +338,8 @@ void Interpreter::Defaults() {
 }
 
 void Interpreter::Initialise() {
-  p1x_ = p1y_ = 0;
+  p1x_ = setup_.p1_x;
+  p1y_ = setup_.p1_y;
   p2x_ = setup_.p2_x;
   p2y_ = setup_.p2_y;
   rotation_ = 0;
@@ -399,11 +400,15 @@ void Interpreter::Execute(const std::string& op, const std::vector<double>& a) {
     const double w = p2x_ - p1x_, h = p2y_ - p1y_;
     std::vector<double> p = a;
     if (op == "IR") {
-      for (std::size_t i = 0; i < p.size(); ++i)
-        p[i] *= (i % 2 == 0 ? setup_.p2_x : setup_.p2_y) / 100;
+      // Percentages of the hard-clip limits, from their lower left corner.
+      for (std::size_t i = 0; i < p.size(); ++i) {
+        const double lo = i % 2 == 0 ? setup_.p1_x : setup_.p1_y;
+        p[i] = lo + p[i] * (((i % 2 == 0 ? setup_.p2_x : setup_.p2_y) - lo) / 100);
+      }
     }
     if (p.size() < 2) {
-      p1x_ = p1y_ = 0;
+      p1x_ = setup_.p1_x;
+      p1y_ = setup_.p1_y;
       p2x_ = setup_.p2_x;
       p2y_ = setup_.p2_y;
     } else {

@@ -33,9 +33,11 @@ struct Move {
 };
 
 // The plotter the stream is read on: its resolution (for SI's centimetres) and the area
-// P1 and P2 span after IN.
+// P1 and P2 span after IN, with the origin where that plotter puts it (a plotter whose
+// origin is the paper's centre has P1 below and left of 0,0).
 struct Setup {
   double units_per_in = 1016;
+  double p1_x = 0, p1_y = 0;
   double p2_x = 10160, p2_y = 7620;
 };
 
@@ -170,9 +172,21 @@ class Interpreter {
   std::map<std::string, int> skipped_;
 };
 
-// Draws the strokes: stream x 0..extent_x onto columns 0..width - 1, y 0..extent_y onto
-// rows height - 1..0 (the screen's way round), in the colour of the pen number.
+// The paper a picture shows, in plotter units; x0 < x1 and y0 < y1.
+struct Page {
+  double x0, y0, x1, y1;
+};
+
+// Draws the strokes: the page's x0..x1 onto columns 0..width - 1, y0..y1 onto rows
+// height - 1..0 (the screen's way round), in the colour of the pen number. Each stroke is
+// cut to the page before it is stepped, so one however far off costs no more than one
+// across the page; a stroke with an end at infinity (or not a number) is left out.
 ds::platform::Frame Render(const std::vector<Stroke>& strokes, int width, int height,
-                           double extent_x, double extent_y);
+                           const Page& page);
+// The page from 0,0 to extent_x, extent_y.
+inline ds::platform::Frame Render(const std::vector<Stroke>& strokes, int width, int height,
+                                  double extent_x, double extent_y) {
+  return Render(strokes, width, height, Page{0, 0, extent_x, extent_y});
+}
 
 }  // namespace vplot

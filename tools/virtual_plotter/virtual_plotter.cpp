@@ -49,7 +49,16 @@ struct Options {
   int idle_ms = 0;    // end after this long without a byte (0: only on a signal)
   int width = 528, height = 350;
   double extent_x = 10160, extent_y = 7620;
+  std::string origin = "corner";  // where the plotter puts 0,0 on its paper
 };
+
+// The paper, extent_x by extent_y plotter units, with 0,0 at its lower left corner or, on
+// a plotter whose origin is the paper's centre, in the middle.
+vplot::Page PaperOf(const Options& o) {
+  if (o.origin == "centre")
+    return {-o.extent_x / 2, -o.extent_y / 2, o.extent_x / 2, o.extent_y / 2};
+  return {0, 0, o.extent_x, o.extent_y};
+}
 
 struct Counts {
   long long received = 0, lost = 0, queries = 0, xoffs = 0, xons = 0;
@@ -487,11 +496,22 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   app.add_option("--extent-y", o.extent_y, "plotter units up the picture")
       ->check(CLI::PositiveNumber);
+  app.add_option("--origin", o.origin,
+                 "corner: 0,0 at the paper's lower left; centre: in its middle, and IN's P1 "
+                 "and P2 at the paper's corners")
+      ->check(CLI::IsMember({"corner", "centre"}));
   CLI11_PARSE(app, argc, argv);
   if (o.line_rate <= 0 && o.baud > 0) o.line_rate = o.baud / 10.0;
 
   Lateness late;
-  vplot::Interpreter interp(o.lang == "dmpl" ? vplot::Language::kDmpl : vplot::Language::kHpgl);
+  const vplot::Page paper = PaperOf(o);
+  vplot::Setup setup;
+  if (o.origin == "centre") {
+    setup.p1_x = paper.x0, setup.p1_y = paper.y0;
+    setup.p2_x = paper.x1, setup.p2_y = paper.y1;
+  }
+  vplot::Interpreter interp(o.lang == "dmpl" ? vplot::Language::kDmpl : vplot::Language::kHpgl,
+                            setup);
   Plotter plotter(o, interp);
   if (!o.input.empty()) {
     std::ifstream in(o.input, std::ios::binary);
@@ -527,8 +547,7 @@ int main(int argc, char** argv) {
   interp.Finish();
 
   if (!o.png.empty()) {
-    ds::platform::WritePng(
-        o.png, vplot::Render(interp.strokes(), o.width, o.height, o.extent_x, o.extent_y));
+    ds::platform::WritePng(o.png, vplot::Render(interp.strokes(), o.width, o.height, paper));
   }
   const Counts& c = plotter.counts;
   nlohmann::json report = {{"received", c.received},
@@ -542,7 +561,8 @@ int main(int argc, char** argv) {
                            {"instructions", interp.instructions()},
                            {"unknown", interp.unknown()},
                            {"ip", interp.ip},
-                           {"sc", interp.sc}};
+                           {"sc", interp.sc},
+                           {"page", {paper.x0, paper.y0, paper.x1, paper.y1}}};
   nlohmann::json strokes = nlohmann::json::array();
   for (const vplot::Stroke& s : interp.strokes())
     strokes.push_back({s.pen, s.x1, s.y1, s.x2, s.y2});
