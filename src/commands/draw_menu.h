@@ -1,5 +1,5 @@
-// The working fields of the DRAW menu's lines, boxes and measurement, held by value in
-// the editor.
+// The working fields of the DRAW menu's lines, boxes and measurement (the editor's
+// `draw`).
 #pragma once
 
 #include "shared/shared_block.h"

@@ -1,4 +1,4 @@
-// The working fields of the I/O and MISC menus' dialogues, held by value in the editor.
+// The working fields of the I/O and MISC menus' dialogues (the editor's `io`).
 #pragma once
 
 #include <string>

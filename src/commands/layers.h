@@ -1,5 +1,5 @@
-// The working fields of the layered redraw and of the symbol command, held by value in
-// the editor.
+// The working fields of the layered redraw and of the symbol command (the editor's
+// `layer` and `symbol`).
 #pragma once
 
 #include <string>
