@@ -1,7 +1,7 @@
 // The drafting editor MAIN: one Editor is made fresh for every run of the program, so
 // nothing but the shared block and the files written survives a hand-over. Every command
 // of the editor is a member named <Menu><Command>, defined in its menu's file under
-// src/commands (draw_menu.cpp ... adop_menu.cpp); the editor reaches them only through the
+// src/commands (draw_menu.cpp ... adop_menu.cpp); the menus run them only through the
 // command table, which is data built there. Each menu's working fields are a struct
 // declared with that menu's code: the editor holds them by reference and never includes
 // their headers, so a change to one menu's fields rebuilds only the files that use them.
