@@ -2,6 +2,7 @@
 // WRITE form (beside its floor) and read back by the general reader, per point.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -134,40 +135,75 @@ void BM_WritePointDataFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePointDataFile)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The floor: the whole file read at once and its point fields handed to std::from_chars.
-void FloorRead(const fs::path& file, std::vector<float>& x, std::vector<float>& y) {
-  const std::string text = Slurp(file);
-  const char* p = text.data();
-  const char* const end = p + text.size();
+// The floor: the whole file taken by read(2) into a buffer kept between calls, its point
+// fields to std::from_chars up to the END line, then the limits and the frame.
+struct FloorDrawing {
+  std::vector<float> x = std::vector<float>(kPoints + 1), y = std::vector<float>(kPoints + 1);
+  float limits[4] = {}, frame[2] = {};
+  int points = 0;
+  std::vector<char> text;
+};
+
+void FloorRead(const fs::path& file, FloorDrawing& d) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  ::fstat(fd, &st);
+  d.text.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < d.text.size()) {
+    const ssize_t n = ::read(fd, d.text.data() + got, d.text.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  const char* p = d.text.data();
+  const char* const end = p + got;
   auto field = [&](float& v) {
     while (p < end && (*p == ' ' || *p == ',' || *p == '\r' || *p == '\n')) ++p;
     p = std::from_chars(p, end, v).ptr;
   };
-  for (int i = 1; i <= kPoints; ++i) {
-    field(x[static_cast<std::size_t>(i)]);
-    field(y[static_cast<std::size_t>(i)]);
+  d.points = 0;
+  for (std::size_t i = 1;; ++i) {
+    while (p < end && (*p == ' ' || *p == '\r' || *p == '\n')) ++p;
+    if (end - p >= 3 && std::memcmp(p, "END", 3) == 0) break;
+    if (i == d.x.size()) return;
+    field(d.x[i]);
+    field(d.y[i]);
+    d.points = static_cast<int>(i);
   }
+  p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+  if (!p) return;
+  for (float& v : d.limits) field(v);
+  for (float& v : d.frame) field(v);
 }
 
 void BM_ReadPointDataFile(benchmark::State& state) {
   Bench bench;
   bench.editor->store.WriteDataFile("C:BENCH.DAT");
-  std::vector<float> x(kPoints + 1), y(kPoints + 1);
+  FloorDrawing d;
   auto program = [&] {
     bench.editor->store.ReadDataFile("C:BENCH.DAT", {});
     if (bench.b.M != kPoints) state.SkipWithError("the drawing did not come back whole");
   };
-  auto floor = [&] { FloorRead(bench.root / "BENCH.DAT", x, y); };
+  auto floor = [&] { FloorRead(bench.root / "BENCH.DAT", d); };
   program();
   floor();
-  for (std::size_t k = 1; k <= kPoints; ++k) {
-    if (std::bit_cast<std::uint32_t>(x[k]) != std::bit_cast<std::uint32_t>(bench.b.X[k]) ||
-        std::bit_cast<std::uint32_t>(y[k]) != std::bit_cast<std::uint32_t>(bench.b.Y[k])) {
-      state.SkipWithError("the floor does not read the program's values");
-      return;
-    }
+  auto same = [](float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  };
+  const auto& b = bench.b;
+  bool ok = d.points == kPoints && same(d.limits[0], b.XMIN) && same(d.limits[1], b.XMAX) &&
+            same(d.limits[2], b.YMIN) && same(d.limits[3], b.YMAX) && same(d.frame[0], b.FRAMEW) &&
+            same(d.frame[1], b.FRAMEH);
+  for (std::size_t k = 1; ok && k <= kPoints; ++k)
+    ok = same(d.x[k], b.X[k]) && same(d.y[k], b.Y[k]);
+  if (!ok) {
+    state.SkipWithError("the floor does not read the program's values");
+    return;
   }
   ds::bench::Paired(state, program, floor);
+  ds::bench::Above(state, "the scanner's state per field (blanks, END, words, the text path)");
   state.counters["time_per_point"] = PerPoint();
 }
 BENCHMARK(BM_ReadPointDataFile)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -70,14 +71,15 @@ void BM_StepByStep(benchmark::State& state) {
 }
 
 // The floor: the same tangents and Hermite samples for every polyline of the drawing as
-// a plain single loop, written straight into the output list.
+// a plain single loop, written straight into the output list. The tangents roll along
+// the polyline, so nothing is allocated or cleared.
 void FloorSmooth(const ds::SharedBlock& start, std::vector<float>& ox, std::vector<float>& oy) {
   const auto entries = static_cast<std::size_t>(start.M);
   const int kpts = static_cast<int>(start.KPTS);
-  std::vector<float> ts(static_cast<std::size_t>(kpts) + 1);
+  std::array<float, 64> ts{};
+  if (kpts < 2 || kpts >= static_cast<int>(ts.size())) return;
   for (int j = 1; j <= kpts; ++j)
     ts[static_cast<std::size_t>(j)] = static_cast<float>(j - 1) / static_cast<float>(kpts - 1);
-  std::vector<float> tx(entries + 2), ty(entries + 2);
   std::size_t out = 1;
   for (std::size_t first = 1; first <= entries;) {
     std::size_t last = first;
@@ -86,19 +88,19 @@ void FloorSmooth(const ds::SharedBlock& start, std::vector<float>& ox, std::vect
     const float* px = start.X.data() + first - 1;  // px[1..n]
     const float* py = start.Y.data() + first - 1;
     if (n >= 3) {
-      for (std::size_t i = 2; i < n; ++i) {
-        tx[i] = (px[i + 1] - px[i - 1]) * 0.5f;
-        ty[i] = (py[i + 1] - py[i - 1]) * 0.5f;
-      }
-      tx[1] = 2 * (px[2] - px[1]) - tx[2];
-      tx[n] = 2 * (px[n] - px[n - 1]) - tx[n - 1];
-      ty[1] = 2 * (py[2] - py[1]) - ty[2];
-      ty[n] = 2 * (py[n] - py[n - 1]) - ty[n - 1];
+      // t[i] for this segment's start, rolled to t[i + 1] for its end.
+      float tx2 = (px[3] - px[1]) * 0.5f, ty2 = (py[3] - py[1]) * 0.5f;
+      float txi = 2 * (px[2] - px[1]) - tx2, tyi = 2 * (py[2] - py[1]) - ty2;
+      float txn = tx2, tyn = ty2;  // t[2]
       for (std::size_t i = 1; i < n; ++i) {
-        const float by = (ty[i] - py[i + 1]) + py[i];
-        const float ay = ((2 * (py[i + 1] - py[i])) - ty[i]) - ty[i + 1];
-        const float bx = (tx[i] - px[i + 1]) + px[i];
-        const float ax = ((2 * (px[i + 1] - px[i])) - tx[i]) - tx[i + 1];
+        if (i > 1) {
+          txn = i + 1 < n ? (px[i + 2] - px[i]) * 0.5f : 2 * (px[n] - px[n - 1]) - txi;
+          tyn = i + 1 < n ? (py[i + 2] - py[i]) * 0.5f : 2 * (py[n] - py[n - 1]) - tyi;
+        }
+        const float by = (tyi - py[i + 1]) + py[i];
+        const float ay = ((2 * (py[i + 1] - py[i])) - tyi) - tyn;
+        const float bx = (txi - px[i + 1]) + px[i];
+        const float ax = ((2 * (px[i + 1] - px[i])) - txi) - txn;
         const int samples = i == n - 1 ? kpts : kpts - 1;
         for (int j = 1; j <= samples; ++j) {
           const float t = ts[static_cast<std::size_t>(j)];
@@ -106,6 +108,7 @@ void FloorSmooth(const ds::SharedBlock& start, std::vector<float>& ox, std::vect
           oy[out] = (py[i] + (py[i + 1] - py[i]) * t) + ((1 - t) * (ay * t + by)) * t;
           ++out;
         }
+        txi = txn, tyi = tyn;
       }
     } else {
       for (std::size_t i = 1; i <= n; ++i, ++out) ox[out] = px[i], oy[out] = py[i];
@@ -151,6 +154,7 @@ void BM_SmoothVsFloor(benchmark::State& state) {
     }
   }
   ds::bench::Paired(state, setup, program, floor);
+  ds::bench::Above(state, "the old list kept aside and two tones a polyline");
   state.counters["points_out"] = static_cast<double>(m);
 }
 BENCHMARK(BM_SmoothVsFloor)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 
 namespace ds::bench {
 
@@ -36,6 +37,13 @@ template <class Program, class Floor>
 void Paired(benchmark::State& state, Program&& program, Floor&& floor) {
   Paired(
       state, [] {}, program, floor);
+}
+
+// Why a row stays above its goal of 1.3 times its floor: the label, when it does.
+inline void Above(benchmark::State& state, const char* why) {
+  const auto ratio = state.counters.find("ratio");
+  if (ratio != state.counters.end() && ratio->second.value > 1.3)
+    state.SetLabel(std::string("above 1.3: ") + why);
 }
 
 }  // namespace ds::bench

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,47 +34,57 @@ void ProgramPass(ds::PlotBuffer& buf) {
 }
 
 // The same lines for this profile written out plainly: a pen-down run joined by commas
-// while it fits, closed with ";" at a line end.
+// while it fits, closed with ";" at a line end. Each line is made in a stack buffer and
+// assigned once; the lines past the last are never touched, so they stay empty.
 void FloorPass(std::vector<std::string>& lines) {
-  for (std::string& l : lines) l.clear();
-  std::size_t n = 0;
-  lines[0] = "PU0,0;\r";
+  char line[kLineLimit + 8];
+  std::size_t len = 0, n = 0;
+  auto put = [&](const char* text, std::size_t size) {
+    std::memcpy(line + len, text, size);
+    len += size;
+  };
+  auto next = [&] {
+    lines[n++].assign(line, len);
+    len = 0;
+  };
+  put("PU0,0;\r", 7);
   bool open = false;
   char xy[32];
   for (int k = 1; k < kPoints; ++k) {
     char* e = std::to_chars(xy, xy + 16, static_cast<int>(PointX(k))).ptr;
     *e++ = ',';
     e = std::to_chars(e, xy + 32, static_cast<int>(PointY(k))).ptr;
-    const std::string_view coords(xy, static_cast<std::size_t>(e - xy));
-    std::string* line = &lines[n];
-    if (line->size() + coords.size() + 2 < kLineLimit) {
-      line->append(open ? "," : "PD").append(coords);
+    const auto size = static_cast<std::size_t>(e - xy);
+    if (len + size + 2 < kLineLimit) {
+      put(open ? "," : "PD", open ? 1 : 2);
+      put(xy, size);
       open = true;
       continue;
     }
-    if (open) *line += ';';
+    if (open) put(";", 1);
     open = false;
-    const std::size_t size = coords.size() + 4;  // PD ... ;\r
-    if (line->size() + size >= kLineLimit) {
-      line->append(";\r");
-      line = &lines[++n];
+    if (len + size + 4 >= kLineLimit) {  // PD ... ;\r
+      put(";\r", 2);
+      next();
     }
-    line->append("PD").append(coords).append(";\r");
+    put("PD", 2);
+    put(xy, size);
+    put(";\r", 2);
   }
   // The part's end: the closing texts of this profile are empty.
-  std::string* line = &lines[n];
-  if (open) *line += ';';
-  if (line->size() + 2 >= kLineLimit) {
-    line->append(";\r");
-    line = &lines[++n];
+  if (open) put(";", 1);
+  if (len + 2 >= kLineLimit) {
+    put(";\r", 2);
+    next();
   }
-  line->append(";\r");
-  if (line->size() + 3 >= kLineLimit) {
-    line->append(";\r");
-    line = &lines[++n];
+  put(";\r", 2);
+  if (len + 3 >= kLineLimit) {
+    put(";\r", 2);
+    next();
   }
-  line->append(";;\r");
-  lines[n + 1] = "^";
+  put(";;\r", 3);
+  next();
+  lines[n] = "^";
 }
 
 void BM_BufferPolyline(benchmark::State& state) {
@@ -89,6 +100,8 @@ void BM_BufferPolyline(benchmark::State& state) {
   }
   ds::bench::Paired(
       state, [&] { ProgramPass(buf); }, [&] { FloorPass(floor); });
+  ds::bench::Above(state,
+                   "per point INT of two singles, three profile texts and the language looked up");
   benchmark::DoNotOptimize(b.PLOTBUF.data());
   benchmark::DoNotOptimize(floor.data());
   state.SetItemsProcessed(state.iterations() * kPoints);

@@ -55,37 +55,64 @@ void BM_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 
-// The drawing pass over polylines that stay inside the limits, beside its floor: a plain
-// Bresenham of the same segments into a 640 x 350 byte plane, from the screen positions
-// the pass stored. The floor's plane must be the pass's screen, pixel for pixel.
-void FloorLines(const ds::SharedBlock& b, std::vector<std::uint8_t>& plane, int n) {
-  std::fill(plane.begin(), plane.end(), std::uint8_t{0});
-  auto plot = [&plane](int x, int y) { plane[static_cast<std::size_t>(y) * 640 + x] = 1; };
+// The drawing pass over polylines that stay inside the limits, beside its floor: the
+// screen positions of the points worked out from X and Y as the pass does (single
+// arithmetic, rounded to nearest even), stored, and a plain Bresenham of the segments into
+// a 640 x 350 byte plane. The floor's positions and plane must be the pass's, pixel for
+// pixel.
+struct FloorScreen {
+  std::vector<std::uint8_t> plane = std::vector<std::uint8_t>(640 * 350);
+  std::vector<std::int16_t> sx, sy;
+};
+
+[[gnu::always_inline]] inline int RoundToInt(float v) {
+  constexpr double kRound = 0x1.8p52;  // adding it rounds to nearest even
+  return static_cast<int>((static_cast<double>(v) + kRound) - kRound);
+}
+
+void FloorLines(const ds::SharedBlock& b, FloorScreen& f, int n) {
+  std::fill(f.plane.begin(), f.plane.end(), std::uint8_t{0});
+  std::uint8_t* const plane = f.plane.data();
+  const float xmin = b.XMIN, ymin = b.YMIN, height = static_cast<float>(b.SCRH);
+  const float scalex = b.SCRW / (b.XMAX - b.XMIN), scaley = b.SCRH / (b.YMAX - b.YMIN);
+  int x = 0, y = 0;
+  bool pen_up = true;
   for (int k = 1; k <= n; ++k) {
-    if (b.SX[k] == b.SXBRK) continue;
-    if (b.SX[k - 1] == b.SXBRK) {
-      plot(b.SX[k], b.SY[k]);
+    const auto at = static_cast<std::size_t>(k);
+    if (b.X[at] >= b.BRK) {
+      f.sx[at] = static_cast<std::int16_t>(b.SXBRK);
+      f.sy[at] = static_cast<std::int16_t>(b.SYBRK);
+      pen_up = true;
       continue;
     }
-    int x = b.SX[k - 1], y = b.SY[k - 1];
-    const int x2 = b.SX[k], y2 = b.SY[k];
+    const int x2 = RoundToInt((b.X[at] - xmin) * scalex);
+    const int y2 = RoundToInt(height - (b.Y[at] - ymin) * scaley);
+    f.sx[at] = static_cast<std::int16_t>(x2);
+    f.sy[at] = static_cast<std::int16_t>(y2);
+    if (pen_up) {
+      plane[y2 * 640 + x2] = 1;
+      x = x2, y = y2;
+      pen_up = false;
+      continue;
+    }
     const int dx = std::abs(x2 - x), dy = std::abs(y2 - y);
     const int sx = x2 >= x ? 1 : -1, sy = y2 >= y ? 1 : -1;
     if (dx >= dy) {
       int error = dx / 2;
       for (int i = 0; i <= dx; ++i, x += sx) {
-        plot(x, y);
+        plane[y * 640 + x] = 1;
         error -= dy;
         if (error < 0) error += dx, y += sy;
       }
     } else {
       int error = dy / 2;
       for (int i = 0; i <= dy; ++i, y += sy) {
-        plot(x, y);
+        plane[y * 640 + x] = 1;
         error -= dx;
         if (error < 0) error += dy, x += sx;
       }
     }
+    x = x2, y = y2;
   }
 }
 
@@ -113,7 +140,9 @@ void BM_RedrawInsideLimits(benchmark::State& state) {
   b.M = kPoints;
   ds::Panel panel{machine, b};
   ds::DrawingPass pass{panel};
-  std::vector<std::uint8_t> plane(640 * 350);
+  FloorScreen f;
+  f.sx.assign(b.SX.size(), 0);
+  f.sy.assign(b.SY.size(), 0);
   auto program = [&] {
     machine.screen().Cls();
     pass.DRAWMODE = 1;
@@ -121,20 +150,30 @@ void BM_RedrawInsideLimits(benchmark::State& state) {
     benchmark::DoNotOptimize(b.SX[kPoints]);
   };
   auto floor = [&] {
-    FloorLines(b, plane, kPoints);
-    benchmark::DoNotOptimize(plane.data());
+    FloorLines(b, f, kPoints);
+    benchmark::DoNotOptimize(f.plane.data());
+    benchmark::DoNotOptimize(f.sx.data());
   };
   program();
   floor();
+  for (int k = 1; k <= kPoints; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    if (f.sx[at] != b.SX[at] || f.sy[at] != b.SY[at]) {
+      state.SkipWithError("the floor does not store the pass's screen positions");
+      return;
+    }
+  }
   for (int y = 0; y < 350; ++y) {
     for (int x = 0; x < 640; ++x) {
-      if (machine.screen().Point(x, y) != plane[static_cast<std::size_t>(y) * 640 + x]) {
+      if (machine.screen().Point(x, y) != f.plane[static_cast<std::size_t>(y) * 640 + x]) {
         state.SkipWithError("the floor does not draw the pass's pixels");
         return;
       }
     }
   }
   ds::bench::Paired(state, program, floor);
+  ds::bench::Above(state,
+                   "per point a key check through the backend, CINT twice, the clip test of LINE");
   state.counters["per_point"] = benchmark::Counter(
       static_cast<double>(kPoints),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -35,21 +35,26 @@ struct Drawing {
 };
 
 // The floor: the same window test and squared distance as a plain single loop, cut toward
-// zero by the hardware.
+// zero by the hardware, without a branch in its body, as the program's loop.
 void FloorScan(const Drawing& d, float& min, int& idx) {
   const int saved = std::fegetround();
   std::fesetround(FE_TOWARDZERO);
   const float x0 = 4.321f, y0 = 3.21f;
+  const float* const px = d.x.data();
+  const float* const py = d.y.data();
+  float best = min;
+  int at = idx;
   for (int k = 1; k <= kPoints; ++k) {
-    const float xi = d.x[static_cast<std::size_t>(k)], yi = d.y[static_cast<std::size_t>(k)];
+    const float xi = px[k], yi = py[k];
     const float dx = std::fabs(xi - x0), dy = std::fabs(yi - y0);
     const float dist = dx * dx + dy * dy;
-    if (0 < xi && xi < 10 && 0 < yi && yi < 8 && dist <= min) {
-      min = dist;
-      idx = k;
-    }
+    const bool take = (0 < xi) & (xi < 10) & (0 < yi) & (yi < 8) & (dist <= best);
+    best = take ? dist : best;
+    at = take ? k : at;
   }
   std::fesetround(saved);
+  min = best;
+  idx = at;
 }
 
 void BM_NearestScan(benchmark::State& state) {

@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils openbox hp2xx util-linux python3
   clang-format clang-tidy clang libclang-rt-dev
   libcairo2-dev libdxflib-dev python3-ezdxf librsvg2-bin
-  hershey-fonts-data
+  hershey-fonts-data strace
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -19,14 +19,12 @@ namespace {
 
 constexpr double kFirstToneHz = 110;
 constexpr double kSecondToneHz = 90;
-constexpr std::size_t kWorkPoints = 1000;
 
 bool IsWhole(Single v) { return std::isfinite(v) && std::floor(v) == v; }
 
-// The fields are whole numbers below 2^24 here, so an index is the value itself. Both
-// ways go through a signed integer: the hardware converts those without a branch.
+// The fields are whole numbers below 2^24 here, so an index is the value itself. It goes
+// through a signed integer: the hardware converts that without a branch.
 std::size_t At(Single v) { return static_cast<std::size_t>(static_cast<std::int32_t>(v)); }
-Single Num(std::size_t i) { return static_cast<Single>(static_cast<std::int32_t>(i)); }
 
 void PlayTone(const ToneFn& tone, double freq_hz, double len_ticks) {
   if (len_ticks != 0) tone(freq_hz, len_ticks);
@@ -52,7 +50,6 @@ class Pass {
  public:
   Pass(SharedBlock& b, const ToneFn& tone)
       : b_(b), tone_(tone), old_m_(At(b.M)), start_(At(b.ISTART)), read_(start_) {
-    for (auto* w : {&tx_, &ty_}) w->reserve(kWorkPoints + 1);
     // The old list from the range's start to M, one block for both coordinates, with
     // entry start_ at [1]. The produced part has room in the list: Acceptable bounds the
     // growth by what the list holds.
@@ -70,6 +67,7 @@ class Pass {
     t_.push_back(0);
     if (b.IEND > b.ISTART) {
       for (Single j = 1; j <= kpts; j += 1) t_.push_back((j - 1) / (kpts - 1));
+      kpts_ = static_cast<std::int64_t>(kpts);
     }
   }
 
@@ -84,18 +82,25 @@ class Pass {
   }
 
  private:
-  // The range's main procedure; ISTART and IEND are its working variables.
+  // The range's main procedure; ISTART and IEND are its working variables. They and the
+  // counts are whole numbers below 2^24 (Acceptable), so they are counted in integers,
+  // with the values the singles would have, and stored before Smooth reads them.
   void Scan() {
-    Single& istart = b_.ISTART;
-    Single& iend = b_.IEND;
-    const Single total = iend - istart + 1;
-    Single done = 0;
-    Single scan_from = istart;
-    Single range_end = iend;
+    using Count = std::int64_t;
+    auto istart = static_cast<Count>(b_.ISTART);
+    auto iend = static_cast<Count>(b_.IEND);
+    auto store = [&] {
+      b_.ISTART = static_cast<Single>(istart);
+      b_.IEND = static_cast<Single>(iend);
+    };
+    const Count total = iend - istart + 1;
+    Count done = 0;
+    Count scan_from = istart;
+    Count range_end = iend;
     for (;;) {
-      // Whole numbers below 2^24 (Acceptable): counted in integers, the same values.
       if (scan_from <= range_end) {
-        const std::size_t from = At(scan_from), to = At(range_end);
+        const auto from = static_cast<std::size_t>(scan_from);
+        const auto to = static_cast<std::size_t>(range_end);
         std::size_t k = from;
         const std::size_t tail = read_ + growth_;
         while (k <= to && k < tail && !(ViewX(k) >= b_.BRK)) ++k;
@@ -108,11 +113,12 @@ class Pass {
           while (old <= old_to && !(x[old] >= brk)) ++old;
           k = old + base() + growth_;
         }
-        done += Num(k - from);
-        if (k <= to) iend = Num(k) - 1;
+        done += static_cast<Count>(k - from);
+        if (k <= to) iend = static_cast<Count>(k) - 1;
       }
       if (iend - 1 > istart) {
-        const Single new_sep = Smooth();
+        store();
+        const Count new_sep = Smooth(istart, iend);
         if (!(total - 1 > done)) return;
         // The next scan starts on the break record that followed the polyline.
         istart = new_sep;
@@ -121,7 +127,10 @@ class Pass {
         range_end = iend;
         continue;
       }
-      if (!(total - 1 > done)) return;
+      if (!(total - 1 > done)) {
+        store();
+        return;
+      }
       // A short polyline, or none: count the break record and scan on behind it.
       scan_from = iend + 2;
       done += 1;
@@ -140,75 +149,59 @@ class Pass {
   // Where old index i stands in the kept block: at i - base().
   std::size_t base() const { return start_ - 1; }
 
-  // One polyline, ISTART..IEND of the current list; returns newSep.
-  Single Smooth() {
-    const Single istart = b_.ISTART;
-    const Single iend = b_.IEND;
+  // One polyline, istart..iend of the current list (ISTART and IEND hold them); returns
+  // newSep. Counted in integers, as Scan counts.
+  std::int64_t Smooth(std::int64_t istart, std::int64_t iend) {
     PlayTone(tone_, kFirstToneHz, static_cast<double>(2 * b_.SNDLEN));
     PlayTone(tone_, kSecondToneHz, b_.SNDLEN);
 
     // The entries since the last polyline (short polylines, breaks) keep their values.
-    const std::size_t first = At(istart) - growth_;
+    const std::size_t first = static_cast<std::size_t>(istart) - growth_;
     for (std::size_t k = read_; k < first; ++k, ++out_n_) {
       b_.X[start_ + out_n_] = old_x_[k - base()];
       b_.Y[start_ + out_n_] = old_y_[k - base()];
     }
     read_ = first;
 
-    const Single new_sep = (iend - istart) * (b_.KPTS - 1) + istart + 1;
-    const Single new_m = b_.M + (new_sep - iend) - 1;
-    const std::size_t n_points = At(iend) - At(istart) + 1;
-    Fit(n_points);
+    const std::int64_t new_sep = (iend - istart) * (kpts_ - 1) + istart + 1;
+    const std::int64_t new_m = static_cast<std::int64_t>(b_.M) + (new_sep - iend) - 1;
+    const auto n_points = static_cast<std::size_t>(iend - istart + 1);
     px_at_ = old_x_ + (first - 1 - base());
     py_at_ = old_y_ + (first - 1 - base());
-    constexpr Single kLoopMax = 32766;  // LOOPI holds every index and every index + 1
+    constexpr std::int64_t kLoopMax = 32766;  // LOOPI holds every index and every index + 1
     if (istart >= 1 && iend <= kLoopMax && new_sep <= kLoopMax && new_m <= kLoopMax) {
       // The copy and tail loops end where they always do; no step can overflow.
-      b_.M = new_m;
-      const auto m = static_cast<Integer>(new_m);
-      const auto move_end = static_cast<Integer>(new_sep);
-      b_.LOOPI = m >= move_end ? static_cast<Integer>(move_end - 1) : m;
+      b_.M = static_cast<Single>(new_m);
+      b_.LOOPI = static_cast<Integer>(new_m >= new_sep ? new_sep - 1 : new_m);
     } else {
-      b_.LOOPI = rt::CInt(istart);
-      const Integer copy_end = rt::CInt(iend);
+      b_.LOOPI = rt::CInt(static_cast<Single>(istart));
+      const Integer copy_end = rt::CInt(static_cast<Single>(iend));
       b_.LOOPI = copy_end;
       b_.LOOPI = rt::AddInt(copy_end, 1);
-      b_.M = new_m;
+      b_.M = static_cast<Single>(new_m);
       // The tail loop runs from M down to newSep; its moves are made once, in Flush.
       b_.LOOPI = rt::CInt(b_.M);
-      const Integer move_end = rt::CInt(new_sep);
+      const Integer move_end = rt::CInt(static_cast<Single>(new_sep));
       if (b_.LOOPI >= move_end) b_.LOOPI = rt::SubInt(move_end, 1);
     }
 
-    Resample(iend - istart + 1);
+    Resample(static_cast<long>(n_points));
     read_ += n_points;
-    growth_ = At(new_sep) - read_;
+    growth_ = static_cast<std::size_t>(new_sep) - read_;
     return new_sep;
   }
 
-  void Fit(std::size_t n_points) {
-    if (tx_.size() > n_points) return;
-    for (auto* w : {&tx_, &ty_}) w->resize(std::max(n_points, kWorkPoints) + 1);
-  }
-
-  // Tangents and the Hermite samples, appended to the produced part.
-  void Resample(Single n) {
+  // Tangents and the Hermite samples, appended to the produced part. The tangents roll
+  // along: t(i + 1) is worked out when interval i needs it, in the order and with the
+  // operations of the list of tangents it stands for.
+  void Resample(long n) {
     const Single* const px = px_at_;
     const Single* const py = py_at_;
-    Single* const tx = tx_.data();
-    Single* const ty = ty_.data();
-    const auto last_inner = static_cast<long>(n - 1);
-    for (long i = 2; i <= last_inner; ++i) {
-      tx[i] = (px[i + 1] - px[i - 1]) * 0.5f;
-      ty[i] = (py[i + 1] - py[i - 1]) * 0.5f;
-    }
-    const auto ni = static_cast<long>(n);
-    tx[1] = 2 * (px[2] - px[1]) - tx[2];
-    tx[ni] = 2 * (px[ni] - px[ni - 1]) - tx[ni - 1];
-    ty[1] = 2 * (py[2] - py[1]) - ty[2];
-    ty[ni] = 2 * (py[ni] - py[ni - 1]) - ty[ni - 1];
-
-    if (last_inner < 1) return;
+    const long last_inner = n - 1;
+    const long ni = n;
+    if (ni < 3) return;  // Smooth hands over three points or more
+    Single tx_next = (px[3] - px[1]) * 0.5f, ty_next = (py[3] - py[1]) * 0.5f;  // t(2)
+    Single tx = 2 * (px[2] - px[1]) - tx_next, ty = 2 * (py[2] - py[1]) - ty_next;
     // Each interval gives its samples but the last, which is the next one's first; the
     // final interval gives it too.
     const auto per_interval = t_.size() - 2;
@@ -217,10 +210,14 @@ class Pass {
     out_n_ += static_cast<std::size_t>(last_inner) * per_interval + 1;
     const Single* ts = t_.data();
     for (long i = 1; i <= last_inner; ++i) {
-      const Single by = (ty[i] - py[i + 1]) + py[i];
-      const Single ay = ((2 * (py[i + 1] - py[i])) - ty[i]) - ty[i + 1];
-      const Single bx = (tx[i] - px[i + 1]) + px[i];
-      const Single ax = ((2 * (px[i + 1] - px[i])) - tx[i]) - tx[i + 1];
+      if (i > 1) {
+        tx_next = i + 1 < ni ? (px[i + 2] - px[i]) * 0.5f : 2 * (px[ni] - px[ni - 1]) - tx;
+        ty_next = i + 1 < ni ? (py[i + 2] - py[i]) * 0.5f : 2 * (py[ni] - py[ni - 1]) - ty;
+      }
+      const Single by = (ty - py[i + 1]) + py[i];
+      const Single ay = ((2 * (py[i + 1] - py[i])) - ty) - ty_next;
+      const Single bx = (tx - px[i + 1]) + px[i];
+      const Single ax = ((2 * (px[i + 1] - px[i])) - tx) - tx_next;
       const Single x0 = px[i], dx = px[i + 1] - px[i];
       const Single y0 = py[i], dy = py[i + 1] - py[i];
       const std::size_t samples = i == last_inner ? per_interval + 1 : per_interval;
@@ -229,6 +226,7 @@ class Pass {
         *ox++ = (x0 + dx * t) + ((1 - t) * (ax * t + bx)) * t;
         *oy++ = (y0 + dy * t) + ((1 - t) * (ay * t + by)) * t;
       }
+      tx = tx_next, ty = ty_next;
     }
   }
 
@@ -254,8 +252,8 @@ class Pass {
   std::size_t out_n_ = 0;          // entries produced so far, from start_ on
   const Single* px_at_ = nullptr;  // the polyline's points, from [1]
   const Single* py_at_ = nullptr;
-  std::vector<Single> tx_, ty_;
   std::vector<Single> t_;  // t_[j] for the samples j = 1..KPTS
+  std::int64_t kpts_ = 0;  // KPTS, once a polyline can be smoothed
 };
 
 }  // namespace

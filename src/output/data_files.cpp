@@ -135,10 +135,12 @@ void DataStore::ReadPointFile(const std::string& file, ReadOptions o) {
   platform::Channel& in = f.channel(1);
   bool wanted = true;
   auto take = [&](std::string_view field) { return wanted = points.Take(field); };
+  auto take_value = [&](Single v) { return wanted = points.TakeValue(v); };
   while (wanted && !scan.ended()) {
     const std::string_view ahead = in.ReadAhead();
     if (ahead.empty()) break;
-    const char* const stop = scan.Scan(ahead.data(), ahead.data() + ahead.size(), take);
+    const char* const stop =
+        scan.ScanValues(ahead.data(), ahead.data() + ahead.size(), take, take_value);
     in.Skip(static_cast<std::size_t>(stop - ahead.data()));
   }
   if (wanted && scan.Finish()) points.Take(scan.field());

@@ -5,8 +5,12 @@
 // closes an empty field ("1,,2").
 #pragma once
 
+#include <charconv>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <type_traits>
 #include <vector>
 
 namespace ds {
@@ -35,7 +39,15 @@ class FieldScanner {
   // during the call. A field of plain number characters is handed straight from the
   // bytes: no copy, no call per byte.
   template <class Take>
-  const char* Scan(const char* p, const char* end, Take&& take);
+  const char* Scan(const char* p, const char* end, Take&& take) {
+    return ScanValues(p, end, take, nullptr);
+  }
+  // As Scan, but a field that is one plain decimal number (what FieldValue reads with one
+  // from_chars) is parsed where it stands and handed to take_value (float -> bool) as its
+  // value: the field's bytes are gone over once. A number beyond the single's range, and
+  // every other field, still go to take as text.
+  template <class Take, class TakeValue>
+  const char* ScanValues(const char* p, const char* end, Take&& take, TakeValue&& take_value);
 
  private:
   enum class State { kBetween, kField, kQuoted, kAfterQuote, kAfterBlanks, kEnded };
@@ -43,6 +55,9 @@ class FieldScanner {
   static constexpr char kEndMark = 0x1A;
   static constexpr std::size_t kFieldMax = 255;
 
+  static bool IsStop(char c) {
+    return c == ',' || c == '\r' || c == '\n' || c == ' ' || c == kEndMark;
+  }
   static bool IsPlain(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'E' || c == 'e';
   }
@@ -56,8 +71,10 @@ class FieldScanner {
   std::string done_;
 };
 
-template <class Take>
-const char* FieldScanner::Scan(const char* p, const char* end, Take&& take) {
+template <class Take, class TakeValue>
+const char* FieldScanner::ScanValues(const char* p, const char* end, Take&& take,
+                                     TakeValue&& take_value) {
+  constexpr bool kValues = !std::is_same_v<std::decay_t<TakeValue>, std::nullptr_t>;
   while (p < end) {
     if (mode_ == Mode::kNumbers && state_ == State::kAfterBlanks) {
       while (p < end && *p == ' ') ++p;
@@ -70,11 +87,30 @@ const char* FieldScanner::Scan(const char* p, const char* end, Take&& take) {
     if (mode_ == Mode::kNumbers && state_ == State::kBetween) {
       while (p < end && (*p == ' ' || *p == '\0' || *p == '\n' || *p == '\r')) ++p;
       const char* const f = p;
+      if constexpr (kValues) {
+        // from_chars takes only number characters, so a number it ends at a separator
+        // inside these bytes is the whole field; its lead keeps out "inf" and "nan".
+        const char lead = p < end && *p == '-' && p + 1 < end ? p[1] : p < end ? *p : ' ';
+        float v = 0;
+        const std::from_chars_result r =
+            (lead >= '0' && lead <= '9') || lead == '.'
+                ? std::from_chars(p, end, v)
+                : std::from_chars_result{p, std::errc::invalid_argument};
+        if (r.ec == std::errc() && r.ptr < end && IsStop(*r.ptr) &&
+            static_cast<std::size_t>(r.ptr - f) <= kFieldMax) {
+          const char stop = *r.ptr;
+          p = r.ptr + 1;
+          if (stop == ' ') state_ = State::kAfterBlanks;
+          if (stop == kEndMark) state_ = State::kEnded;
+          if (!take_value(v) || state_ == State::kEnded) return p;
+          continue;
+        }
+      }
       while (p < end && IsPlain(*p)) ++p;
       const auto size = static_cast<std::size_t>(p - f);
       if (p < end && size > 0 && size <= kFieldMax) {
         const char stop = *p;
-        if (stop == ',' || stop == '\r' || stop == '\n' || stop == ' ' || stop == kEndMark) {
+        if (IsStop(stop)) {
           ++p;
           if (stop == ' ') state_ = State::kAfterBlanks;
           if (stop == kEndMark) state_ = State::kEnded;

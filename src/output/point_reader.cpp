@@ -41,30 +41,22 @@ PointReader::PointReader(std::vector<Single>& x, std::vector<Single>& y, int sta
       last_(std::max(start, 1) - 1) {}
 
 bool PointReader::Take(std::string_view field) {
-  any_ = true;
-  if (ended_) {
+  if (IsEndWord(field)) {
+    any_ = true;
     // The end line's second word, and a repeated one, are no numbers.
-    if (after_.empty() && IsEndWord(field)) return true;
-    after_.push_back(FieldValue(field));
-    return after_.size() < kAfterEnd;
-  }
-  if (!pending_) {
-    if (IsEndWord(field)) {
+    if (ended_ && after_.empty()) return true;
+    if (!ended_ && !pending_) {
       ended_ = true;
       return want_after_;
     }
-    if (last_ >= capacity_) return false;
-    px_ = FieldValue(field);
-    pending_ = true;
-    return true;
   }
   // A word where a number is wanted reads as 0.
-  const Single py = FieldValue(field);
-  pending_ = false;
-  ++last_;
-  x_[static_cast<std::size_t>(last_)] = px_;
-  y_[static_cast<std::size_t>(last_)] = py;
-  return last_ < capacity_;
+  return TakeValue(FieldValue(field));
+}
+
+bool PointReader::TakeAfterEnd(Single value) {
+  after_.push_back(value);
+  return after_.size() < kAfterEnd;
 }
 
 }  // namespace ds

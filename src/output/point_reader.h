@@ -22,6 +22,23 @@ class PointReader {
   // end line was met and what follows it is not wanted or complete. A number too large
   // for a single raises error 6, as VAL does.
   bool Take(std::string_view field);
+  // The same for a field known to be a number, with its value (what FieldValue reads).
+  // Inline: the reader's loop calls it for every number of the file.
+  bool TakeValue(Single value) {
+    any_ = true;
+    if (ended_) return TakeAfterEnd(value);
+    if (!pending_) {
+      if (last_ >= capacity_) return false;
+      px_ = value;
+      pending_ = true;
+      return true;
+    }
+    pending_ = false;
+    ++last_;
+    x_[static_cast<std::size_t>(last_)] = px_;
+    y_[static_cast<std::size_t>(last_)] = value;
+    return last_ < capacity_;
+  }
 
   // The index of the last point stored; start - 1 when there is none.
   int last() const { return last_; }
@@ -33,6 +50,8 @@ class PointReader {
   bool any() const { return any_; }
 
  private:
+  bool TakeAfterEnd(Single value);
+
   std::vector<Single>& x_;
   std::vector<Single>& y_;
   int capacity_;

@@ -213,10 +213,12 @@ bool DrawingPass::CheckKey() {
 
 int DrawingPass::Attr(Single colour) const {
   const int n = p.m.screen().attributes();
+  if (colour == attr_colour_ && DRAWMODE == attr_mode_ && n == attr_n_) return attr_;
   const double v = static_cast<double>(colour) * static_cast<double>(DRAWMODE);
-  if (!InScreenRange(static_cast<Single>(v))) return 0;
   // Pens beyond the mode's attributes land on the planes the adapter has.
-  return rt::CInt(v) & (n - 1);
+  const int attr = InScreenRange(static_cast<Single>(v)) ? rt::CInt(v) & (n - 1) : 0;
+  attr_colour_ = colour, attr_mode_ = DRAWMODE, attr_n_ = n, attr_ = attr;
+  return attr;
 }
 
 void DrawingPass::StoreScreenPos(int k, Single x, Single y) {

@@ -3,6 +3,7 @@
 // keeps SX, SY of the range up to date. MAIN and TRACER each own one per run.
 #pragma once
 
+#include <limits>
 #include <string>
 
 #include "panel/panel.h"
@@ -76,6 +77,9 @@ class DrawingPass {
   int last_sx_ = 0, last_sy_ = 0;   // the screen's last point
   Single last_x_ = 0, last_y_ = 0;  // the last user point moved or drawn to
   bool moved_ = false;              // this segment moved or drew the pen
+  // The last attribute Attr worked out and what it came from: it is asked for every point.
+  mutable Single attr_colour_ = std::numeric_limits<Single>::quiet_NaN(), attr_mode_ = 0;
+  mutable int attr_n_ = 0, attr_ = 0;
 };
 
 }  // namespace ds

@@ -30,6 +30,9 @@ std::string LastDigit(Single v) {
 // The digits of INT(v). Inside +-(10^7 - 1) that is the integer below or at v, which the
 // conversion finds without a floor; 10^7 and beyond print in the E form.
 [[gnu::always_inline]] inline char* FloorDigitsTo(char* out, Single v) {
+  // Plotter positions are whole and not negative: there the cut is the floor already.
+  if (v >= 0 && v < 10000000.0f)
+    return std::to_chars(out, out + rt::kNumberTextMax, static_cast<std::uint32_t>(v)).ptr;
   if (v > -9999999.0f && v < 10000000.0f) {
     auto whole = static_cast<std::int32_t>(v);
     if (static_cast<Single>(whole) > v) whole -= 1;
@@ -94,8 +97,8 @@ void PlotBuffer::PlotRecord(Single x, Single y) {
 
 void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
   if (!plotting()) return;  // the texts would be dropped anyway
-  const std::string& prefix = b.PlotText(s == 0 ? plottxt::kPenUp : plottxt::kPenDown);
-  const std::string& sep = b.PlotText(plottxt::kCoordSep);
+  const std::string& prefix = b.PLOTTXT[(s == 0 ? plottxt::kPenUp : plottxt::kPenDown) - 1];
+  const std::string& sep = b.PLOTTXT[plottxt::kCoordSep - 1];
   if (sep.size() > kSepMax) {
     BufferCommand(prefix + rt::Digits(rt::Int(x)) + sep + rt::Digits(rt::Int(y)));
     return;
@@ -111,29 +114,36 @@ void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
   for (const char c : sep) *end++ = c;
   char* const y_text = end;
   end = FloorDigitsTo(end, y);
-  // A draw that opens or continues an HPGL run and fits the line goes straight in: what
-  // BufferCommand would make of it is known without building the command.
-  const std::string& term = b.PlotText(plottxt::kTerm);
+  // A draw of an HPGL run goes straight in: what BufferCommand would make of it is known
+  // without building the command.
+  const std::string& term = b.PLOTTXT[plottxt::kTerm - 1];
   const auto y_size = static_cast<std::size_t>(end - y_text);
   if (s == 1 && !prefix.empty() && term.size() <= y_size && hpgl()) {
     std::string& line = Line();
     const auto whole = prefix.size() + static_cast<std::size_t>(end - coords);
-    if (line.size() + whole < kLineLimit) {
-      // The terminator is a character or two: compared in place, not by a call.
-      bool cut = !term.empty();
-      for (std::size_t q = 0; cut && q < term.size(); ++q)
-        cut = y_text[y_size - term.size() + q] == term[q];
-      const char* const last = cut ? end - term.size() : end;
-      JOINOK = 1;
-      if (RUNOPEN == 0) {
-        RUNOPEN = 1;
-        line.append(prefix).append(coords, static_cast<std::size_t>(last - coords));
-        return;
-      }
-      if (line.size() + static_cast<std::size_t>(last - text) < kLineLimit) {
-        line.append(text, static_cast<std::size_t>(last - text));
-        return;
-      }
+    if (line.size() + whole >= kLineLimit) {
+      // What BufferCommand makes of a draw that does not fit the line: the run closed,
+      // the command whole, on the next line when it does not fit this one either.
+      if (RUNOPEN != 0) line += term;
+      RUNOPEN = 0;
+      JOINOK = 0;
+      Put(prefix, std::string_view(coords, static_cast<std::size_t>(end - coords)), term, "\r");
+      return;
+    }
+    // The terminator is a character or two: compared in place, not by a call.
+    bool cut = !term.empty();
+    for (std::size_t q = 0; cut && q < term.size(); ++q)
+      cut = y_text[y_size - term.size() + q] == term[q];
+    const char* const last = cut ? end - term.size() : end;
+    JOINOK = 1;
+    if (RUNOPEN == 0) {
+      RUNOPEN = 1;
+      line.append(prefix).append(coords, static_cast<std::size_t>(last - coords));
+      return;
+    }
+    if (line.size() + static_cast<std::size_t>(last - text) < kLineLimit) {
+      line.append(text, static_cast<std::size_t>(last - text));
+      return;
     }
   }
   // One buffer kept for every other move: a drawing pass makes tens of thousands.
@@ -169,6 +179,12 @@ void PlotBuffer::BufferCommand(std::string_view c) {
     }
     JOINOK = joinable ? 1 : 0;
   }
+  Put(head, body, tail, end);
+}
+
+void PlotBuffer::Put(std::string_view head, std::string_view body, std::string_view tail,
+                     std::string_view end) {
+  const std::string& term = b.PLOTTXT[plottxt::kTerm - 1];
   const std::size_t size = head.size() + body.size() + tail.size() + end.size();
   std::string* line = &Line();
   if (line->size() + size >= kLineLimit) {

@@ -75,6 +75,10 @@ class PlotBuffer {
     return b.PLOTBUF[n];
   }
   void AddLine(std::string text);
+  // head + body + tail + end onto the current line, or onto the next when the line has
+  // no room for it (the current one then closed with the terminator and CR).
+  void Put(std::string_view head, std::string_view body, std::string_view tail,
+           std::string_view end);
   std::string command_;
 };
 

@@ -52,14 +52,12 @@ void Keyboard::BindEventKey(int n, std::function<void()> handler) {
 void Keyboard::SetEventKey(int n, EventState state) {
   EventKey& e = events_[EventIndex(n)];
   e.state = state;
-  if (state == EventState::kOff) e.pending = false;
+  if (state == EventState::kOff) Mark(e, false);
 }
 
-bool Keyboard::EventPending() const {
-  for (const EventKey& e : events_) {
-    if (e.pending) return true;
-  }
-  return false;
+void Keyboard::Mark(EventKey& e, bool pending) {
+  pending_ += static_cast<int>(pending) - static_cast<int>(e.pending);
+  e.pending = pending;
 }
 
 void Keyboard::CheckEvents() {
@@ -70,7 +68,7 @@ void Keyboard::CheckEvents() {
     ran = false;
     for (EventKey& e : events_) {
       if (!e.pending || e.state != EventState::kOn || !e.handler) continue;
-      e.pending = false;
+      Mark(e, false);
       {
         HandlerScope scope(in_handler_);
         e.handler();
@@ -86,7 +84,7 @@ void Keyboard::Push(Key key, bool shifted) {
       key.scan <= static_cast<std::uint8_t>(Scan::kF10)) {
     EventKey& e = events_[key.scan - static_cast<std::uint8_t>(Scan::kF1)];
     if (e.state != EventState::kOff && e.handler) {
-      e.pending = true;  // trapped: it never reaches the buffer
+      Mark(e, true);  // trapped: it never reaches the buffer
       return;
     }
   }

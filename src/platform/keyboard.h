@@ -61,7 +61,7 @@ class Keyboard {
   void Push(Key key, bool shifted = false);
   void Clear() { buffer_.clear(); }
   // A trapped press waits for its handler (ON or STOP).
-  bool EventPending() const;
+  bool EventPending() const { return pending_ > 0; }
 
   static constexpr std::size_t kBufferKeys = 15;
 
@@ -71,8 +71,13 @@ class Keyboard {
     EventState state = EventState::kOff;
     bool pending = false;
   };
+  // Every change of a key's pending flag, so that the count of pending keys stays right:
+  // the drawing pass asks for it at every point.
+  void Mark(EventKey& e, bool pending);
+
   std::deque<Key> buffer_;
   std::array<EventKey, 10> events_{};
+  int pending_ = 0;  // keys whose press waits for its handler
   bool in_handler_ = false;
   bool caps_lock_ = false;
   bool num_lock_ = false;

@@ -125,6 +125,8 @@ void Machine::Dump(std::string_view name) {
   WriteText(dir / (base + ".txt"), text);
 
   std::string tones;
+  if (speaker_.dropped() > 0)
+    tones = "# " + std::to_string(speaker_.dropped()) + " earlier tones not kept\n";
   for (const ToneRecord& t : speaker_.log()) {
     tones += std::to_string(t.at_ticks) + ' ' + t.what + ' ' + LengthText(t.len_ticks) + '\n';
   }

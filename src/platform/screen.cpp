@@ -137,6 +137,8 @@ void Screen::RequireGraphics() const {
 }
 
 void Screen::RestoreAdapter() {
+  if (!adapter_written_) return;
+  adapter_written_ = false;
   seq_.fill(0);
   gc_.fill(0);
   seq_[2] = 0x0F;  // map mask: all planes

@@ -174,6 +174,9 @@ class Screen {
   std::uint8_t seq_index_ = 0, gc_index_ = 0;
   std::array<std::uint8_t, 8> seq_{};
   std::array<std::uint8_t, 16> gc_{};
+  // A register was written since the last RestoreAdapter: every drawing call restores
+  // them, and most find nothing to restore.
+  bool adapter_written_ = true;
   std::array<std::uint8_t, 4> latch_{};
   std::uint64_t generation_ = 0;
 };

@@ -176,9 +176,15 @@ void Screen::Poke(std::uint16_t segment, std::uint16_t offset, std::uint8_t valu
 void Screen::Out(std::uint16_t port, std::uint8_t value) {
   switch (port) {
     case 0x3C4: seq_index_ = value & 7; break;
-    case 0x3C5: seq_[seq_index_] = value; break;
+    case 0x3C5:
+      seq_[seq_index_] = value;
+      adapter_written_ = true;
+      break;
     case 0x3CE: gc_index_ = value & 15; break;
-    case 0x3CF: gc_[gc_index_] = value; break;
+    case 0x3CF:
+      gc_[gc_index_] = value;
+      adapter_written_ = true;
+      break;
     case 0x3D9: SetColourSelect(value); break;
     default: break;  // nothing answers there
   }

@@ -146,18 +146,26 @@ std::string Speaker::FrequencyText(double freq_hz) {
   return text;
 }
 
+void Speaker::Log(ToneRecord record) {
+  if (log_.size() == kToneTail) {
+    log_.pop_front();
+    ++dropped_;
+  }
+  log_.push_back(std::move(record));
+}
+
 void Speaker::Sound(double freq_hz, double len_ticks, std::uint64_t now_ticks) {
   if (!(freq_hz >= 37 && freq_hz <= 32767) || !(len_ticks >= 0 && len_ticks <= 65535)) {
     throw RunError(ErrorCode::kIllegalFunctionCall,
                    "SOUND " + FrequencyText(freq_hz) + ", " + FrequencyText(len_ticks));
   }
-  log_.push_back(ToneRecord{now_ticks, FrequencyText(freq_hz), len_ticks});
+  Log(ToneRecord{now_ticks, FrequencyText(freq_hz), len_ticks});
   if (len_ticks > 0 && sink_) sink_->Queue({Note{freq_hz, len_ticks / kTicksPerSecond, 0}});
 }
 
 void Speaker::Play(std::string_view mml, std::uint64_t now_ticks) {
   const std::vector<Note> notes = ParseTune(mml);
-  log_.push_back(ToneRecord{now_ticks, std::string(mml), TuneSeconds(notes) * kTicksPerSecond});
+  Log(ToneRecord{now_ticks, std::string(mml), TuneSeconds(notes) * kTicksPerSecond});
   if (sink_ && !notes.empty()) sink_->Queue(notes);
 }
 

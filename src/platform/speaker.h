@@ -1,8 +1,10 @@
 // The speaker: SOUND tones in clock ticks and PLAY tunes in the music macro language.
-// Every tone is logged with its virtual time so that headless dumps can show it.
+// Every tone is logged with its virtual time so that headless dumps can show it; the log
+// keeps the latest kToneTail and counts the rest, so a long run's memory stays flat.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,8 @@ struct ToneRecord {
   double len_ticks = 0;  // tone length, or the tune's total length in ticks
 };
 
+inline constexpr std::size_t kToneTail = 10000;
+
 class AudioSink;  // backend side
 
 class Speaker {
@@ -42,13 +46,18 @@ class Speaker {
   void Sound(double freq_hz, double len_ticks, std::uint64_t now_ticks);
   // PLAY mml.
   void Play(std::string_view mml, std::uint64_t now_ticks);
-  const std::vector<ToneRecord>& log() const { return log_; }
+  // The latest kToneTail tones, oldest first; dropped() earlier ones are only counted.
+  const std::deque<ToneRecord>& log() const { return log_; }
+  std::uint64_t dropped() const { return dropped_; }
   // The frequency as the log writes it: "680", "116.541".
   static std::string FrequencyText(double freq_hz);
 
  private:
+  void Log(ToneRecord record);
+
   AudioSink* sink_;
-  std::vector<ToneRecord> log_;
+  std::deque<ToneRecord> log_;
+  std::uint64_t dropped_ = 0;
 };
 
 class AudioSink {

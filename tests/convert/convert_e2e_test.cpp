@@ -9,6 +9,7 @@
 
 #include "convert_fixture.h"
 #include "point_data.h"
+#include "shared/shared_block.h"
 #include "support/bounded_run.h"
 #include "support/drawing_run.h"
 #include "support/headless_run.h"
@@ -476,6 +477,42 @@ INSTANTIATE_TEST_SUITE_P(
                       CadDrawing{"paperspace",
                                  "dsconvert: warning: 1 entities in paperspace skipped"}),
     [](const ::testing::TestParamInfo<CadDrawing>& i) { return std::string(i.param.name); });
+
+// A 32,000-point drawing to DXF in one buffer written once: strace counts the write calls
+// of the whole run, its messages included.
+TEST_F(Dsconvert, ALargeDrawingGoesToDxfInAFewWrites) {
+  if (!Have("strace -f -o /dev/null true"))
+    GTEST_SKIP() << "strace is not installed or not permitted";
+  convert::PointList l;
+  l.xmin = 0, l.xmax = 100, l.ymin = 0, l.ymax = 75;
+  for (int i = 0; l.x.size() < 32000; ++i) {
+    if (i % 100 == 0) {
+      l.x.push_back(kBrk + static_cast<float>(1 + i / 100 % 8));
+      l.y.push_back(kBrk);
+      continue;
+    }
+    l.x.push_back(static_cast<float>(i % 997) / 10.0f);
+    l.y.push_back(static_cast<float>(37.5 + 30 * std::sin(i * 0.37)));
+  }
+  const std::vector<std::uint8_t> dat = convert::PointDataBytes(l, 32759);
+  Put(dir / "BIG.DAT", std::string(dat.begin(), dat.end()));
+  const test::BoundedResult r =
+      RunBounded("strace -f -c -e trace=write -o " + Q(dir / "strace.txt") + " " + kBin +
+                     "/dsconvert " + Q(dir / "BIG.DAT") + " " + Q(dir / "BIG.DXF"),
+                 120);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  const std::string counts = Slurp(dir / "strace.txt");
+  const std::smatch m = [&] {
+    std::smatch found;
+    std::regex_search(counts, found,
+                      std::regex(R"(\n\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(\d+\s+)?write\n)"));
+    return found;
+  }();
+  ASSERT_FALSE(m.empty()) << counts;
+  EXPECT_LT(std::stoi(m[1].str()), 100) << counts;
+  // And the shortest reals keep the file near its numbers' own size.
+  EXPECT_LT(fs::file_size(dir / "BIG.DXF"), 2'200'000u);
+}
 
 }  // namespace
 }  // namespace ds

@@ -55,7 +55,50 @@ Fields Scanned(const std::string& bytes, Mode mode, const std::vector<std::size_
   return fields;
 }
 
+// The bits FieldValue gives a field, or the error number it raises (then 0 bits).
+using Value = std::pair<std::uint32_t, int>;
+Value ValueOf(std::string_view field) {
+  std::uint32_t bits = 0;
+  const int error = test::ErrorOf([&] { bits = std::bit_cast<std::uint32_t>(FieldValue(field)); });
+  return {bits, error};
+}
+
+std::vector<Value> ValuesOf(const Fields& fields) {
+  std::vector<Value> values;
+  for (const std::string& f : fields) values.push_back(ValueOf(f));
+  return values;
+}
+
+// ScanValues over the bytes in pieces: numbers handed as values, the rest read by FieldValue.
+std::vector<Value> Valued(const std::string& bytes, const std::vector<std::size_t>& cuts) {
+  FieldScanner scan;
+  std::vector<Value> values;
+  auto take = [&](std::string_view f) {
+    values.push_back(ValueOf(f));
+    return true;
+  };
+  auto take_value = [&](float v) {
+    values.emplace_back(std::bit_cast<std::uint32_t>(v), 0);
+    return true;
+  };
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    if (scan.ended()) break;
+    const char* const stop =
+        scan.ScanValues(bytes.data() + from, bytes.data() + cut, take, take_value);
+    EXPECT_TRUE(stop == bytes.data() + cut || scan.ended());
+    from = cut;
+  }
+  if (scan.Finish()) values.push_back(ValueOf(scan.field()));
+  return values;
+}
+
 void ExpectSameAnyCut(const std::string& bytes, Mode mode) {
+  if (mode == Mode::kNumbers) {
+    const std::vector<Value> want = ValuesOf(Pushed(bytes, mode));
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut)
+      ASSERT_EQ(Valued(bytes, {cut, bytes.size()}), want) << "values, cut at " << cut;
+  }
   const Fields want = Pushed(bytes, mode);
   EXPECT_EQ(Scanned(bytes, mode, {bytes.size()}), want);
   for (std::size_t cut = 0; cut <= bytes.size(); ++cut)
@@ -75,6 +118,7 @@ const std::vector<std::string>& Tricky() {
       "1\n,2",
       "1,,2,\r\n,",
       "1e5,1E-3,-.5,5.,+7",
+      "1e39,-1e39 3.4028236e38\r\n1e-50,-,-.,.e1,-inf 5",
       "&H1F,&O17,1D3,1d-2",
       "1\t2,3",
       std::string("1\0,2\0\r\n\0", 9),
@@ -138,6 +182,9 @@ TEST(FieldScannerScan, SeededRandomBytesGiveTheOraclesFields) {
       }
       if (cuts.empty()) cuts.push_back(0);
       ASSERT_EQ(Scanned(bytes, mode, cuts), Pushed(bytes, mode)) << n << ": " << bytes;
+      if (mode == Mode::kNumbers) {
+        ASSERT_EQ(Valued(bytes, cuts), ValuesOf(Pushed(bytes, mode))) << n << ": " << bytes;
+      }
     }
   }
 }

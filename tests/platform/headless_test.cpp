@@ -163,6 +163,25 @@ TEST_F(Headless, SnapWritesPictureTextTonesAndCallsTheHook) {
   EXPECT_EQ(png->height, 350);
 }
 
+// A long run's tones: the dump lists the latest kToneTail and counts the ones before.
+TEST_F(Headless, ManyTonesKeepABoundedTailAndTheDumpCountsTheRest) {
+  auto m = Make("", dir_);
+  const std::size_t total = kToneTail + 2500;
+  for (std::size_t i = 0; i < total; ++i) m->Sound(static_cast<double>(100 + i % 900), 0);
+  ASSERT_EQ(m->speaker().log().size(), kToneTail);
+  EXPECT_EQ(m->speaker().dropped(), total - kToneTail);
+  EXPECT_EQ(m->speaker().log().front().what, std::to_string(100 + (total - kToneTail) % 900));
+  EXPECT_EQ(m->speaker().log().back().what, std::to_string(100 + (total - 1) % 900));
+  m->Dump("long");
+  std::istringstream lines(ReadAll(dir_ / "long.tones"));
+  std::string first, last;
+  std::size_t n = 0;
+  for (std::string line; std::getline(lines, line); ++n) (n == 0 ? first : last) = line;
+  EXPECT_EQ(first, "# 2500 earlier tones not kept");
+  EXPECT_EQ(n, kToneTail + 1);
+  EXPECT_EQ(last, "0 " + std::to_string(100 + (total - 1) % 900) + " 0");
+}
+
 TEST_F(Headless, UsedUpScriptWritesTheFinalDumpOnceAndSwitchesOff) {
   auto m = Make("key A\n", dir_);
   m->Idle();

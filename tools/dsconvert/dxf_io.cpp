@@ -2,16 +2,15 @@
 
 #include <dl_dxf.h>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <memory>
-#include <optional>
-
-#include "platform/files.h"
-#include "platform/host_files.h"
+#include <string_view>
 
 namespace ds::convert {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,9 +22,68 @@ int AciOfPen(int pen) {
 
 std::string PenLayer(int pen) { return "PEN" + std::to_string(pen); }
 
+class BufferWriter final : public DL_WriterA {
+ public:
+  explicit BufferWriter(std::vector<std::uint8_t>& out)
+      : DL_WriterA("/dev/null", DL_Codes::AC1009), out_(out) {}
+
+  void dxfReal(int gc, double value) const override {
+    char text[400];
+    char* const last = text + sizeof text - 2;
+    const auto single = static_cast<float>(value);
+    std::to_chars_result r{text, std::errc::invalid_argument};
+    if (static_cast<double>(single) == value || std::isnan(value)) {
+      r = std::to_chars(text, last, single, std::chars_format::fixed);
+      // A reader parses a double and rounds that to the single: the second rounding moves
+      // one shortest single text (7.038531e-26) to its neighbour; that one takes the double's.
+      double back = 0;
+      std::from_chars(text, r.ptr, back);
+      if (static_cast<float>(back) != single && !std::isnan(value))
+        r.ec = std::errc::invalid_argument;
+    }
+    if (r.ec != std::errc()) r = std::to_chars(text, last, value, std::chars_format::fixed);
+    // Only a double far from one takes more than the buffer in fixed form.
+    if (r.ec != std::errc()) r = std::to_chars(text, last, value);
+    char* end = r.ptr;
+    // A whole number keeps its ".0", as dxflib writes it.
+    if (std::isfinite(value) &&
+        std::find_if(text, end, [](char c) { return c == '.' || c == 'e'; }) == end)
+      *end++ = '.', *end++ = '0';
+    Group(gc, std::string_view(text, static_cast<std::size_t>(end - text)));
+  }
+  void dxfInt(int gc, int value) const override {
+    char text[16];
+    Group(gc,
+          std::string_view(text, static_cast<std::size_t>(
+                                     std::to_chars(text, text + sizeof text, value).ptr - text)));
+  }
+  void dxfHex(int gc, int value) const override {
+    char text[16];
+    char* end = std::to_chars(text, text + sizeof text, static_cast<unsigned>(value), 16).ptr;
+    std::transform(text, end, text, [](char c) { return static_cast<char>(std::toupper(c)); });
+    Group(gc, std::string_view(text, static_cast<std::size_t>(end - text)));
+  }
+  void dxfString(int gc, const char* value) const override { Group(gc, value ? value : ""); }
+  void dxfString(int gc, const std::string& value) const override { Group(gc, value); }
+
+ private:
+  // The group code right-aligned in three columns, then the value, each on its line.
+  void Group(int gc, std::string_view value) const {
+    char code[16] = {' ', ' '};
+    char* start = code + (gc < 10 ? 2 : gc < 100 ? 1 : 0);
+    char* end = std::to_chars(start, code + sizeof code - 1, gc).ptr;
+    *end++ = '\n';
+    out_.insert(out_.end(), code, end);
+    out_.insert(out_.end(), value.begin(), value.end());
+    out_.push_back('\n');
+  }
+
+  std::vector<std::uint8_t>& out_;
+};
+
 }  // namespace
 
-std::vector<std::uint8_t> DxfBytes(const Figure& f) {
+void WriteDxf(DL_Dxf& dxf, DL_WriterA& out, const Figure& f) {
   // A layer per pen, or the polylines' own layers (a layered drawing's) by name.
   const auto layer_of = [&f](std::size_t i) {
     return i < f.layers.size() && !f.layers[i].empty() ? f.layers[i] : PenLayer(f.lines[i].pen);
@@ -34,18 +92,7 @@ std::vector<std::uint8_t> DxfBytes(const Figure& f) {
   for (std::size_t i = 0; i < f.lines.size(); ++i)
     if (!f.lines[i].travel && !f.lines[i].points.empty()) used.emplace(layer_of(i), f.lines[i].pen);
 
-  // dxflib writes only to a named file: one in a scratch folder of ours.
-  std::optional<platform::ScratchFolder> scratch;
-  try {
-    scratch.emplace("dsconvert");
-  } catch (const std::exception& e) {
-    throw ConvertError(std::string("cannot make a temporary file for the DXF: ") + e.what());
-  }
-  const fs::path tmp = scratch->path() / "OUT.DXF";
-
-  DL_Dxf dxf;
-  std::unique_ptr<DL_WriterA> dw(dxf.out(tmp.string().c_str(), DL_Codes::AC1009));
-  if (!dw) throw ConvertError("dxflib cannot write the DXF");
+  DL_WriterA* const dw = &out;
   dxf.writeHeader(*dw);
   dw->dxfString(9, "$EXTMIN");
   dw->dxfReal(10, f.page.x0);
@@ -100,13 +147,19 @@ std::vector<std::uint8_t> DxfBytes(const Figure& f) {
   }
   dw->sectionEnd();
   dw->dxfEOF();
-  dw->close();
-  dw.reset();
-  try {
-    return platform::ReadHostFile(tmp);
-  } catch (const platform::HostFileError& e) {
-    throw ConvertError(std::string("cannot write the DXF: ") + e.what());
-  }
+}
+
+std::vector<std::uint8_t> DxfBytes(const Figure& f) {
+  std::vector<std::uint8_t> bytes;
+  std::size_t points = 0;
+  for (const Polyline& line : f.lines) points += line.points.size();
+  bytes.reserve(8192 + 64 * points);
+  DL_Dxf dxf;
+  // Only to set the version the entity writers follow; that writer writes nothing.
+  const std::unique_ptr<DL_WriterA> version_only(dxf.out("/dev/null", DL_Codes::AC1009));
+  BufferWriter dw(bytes);
+  WriteDxf(dxf, dw, f);
+  return bytes;
 }
 
 }  // namespace ds::convert

@@ -11,6 +11,9 @@
 #include "figure.h"
 #include "shared/block_file.h"
 
+class DL_Dxf;
+class DL_WriterA;
+
 namespace ds::convert {
 
 // The editor's circle and arc generator without the point list: points on the circle
@@ -45,5 +48,8 @@ DxfImport ReadDxf(const std::filesystem::path& file, const DxfOptions& options);
 // The figure as DXF bytes: a layer PENn per pen in the pen's colour, a POLYLINE for each
 // polyline and a POINT for each isolated point, with the limits as the drawing extents.
 std::vector<std::uint8_t> DxfBytes(const Figure& figure);
+// What DxfBytes writes, through dxflib's entity writers into out (dxf set to AC1009 by
+// its out()); DxfBytes hands it a writer into one buffer.
+void WriteDxf(DL_Dxf& dxf, DL_WriterA& out, const Figure& figure);
 
 }  // namespace ds::convert

@@ -50,8 +50,7 @@ class SdlBackend : public Backend {
   void DrawPointer(const Mouse& mouse, const Screen& screen, Frame& f) const;
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* frame_ = nullptr;  // the picture, over pixels_
   std::unique_ptr<SdlAudio> audio_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point last_present_{};
@@ -78,7 +77,9 @@ class SdlBackend : public Backend {
 
 SdlBackend::SdlBackend(const Settings& settings) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) NoDisplay("cannot start the video");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: sharp pixels
+  // A 640 x 350 picture needs no renderer: scaled into the window's own surface it is
+  // shown without the software OpenGL (and its thread per core) a renderer brings up.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   int scale = std::clamp(settings.window_scale, 1, 4);
   // A window larger than the desktop would open cut off at its edges: take the largest
   // scale that fits, down to 1.
@@ -90,27 +91,21 @@ SdlBackend::SdlBackend(const Settings& settings) {
   window_ = SDL_CreateWindow("draftstation", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              640 * scale, 480 * scale, flags);
   if (!window_) NoDisplay("cannot open a window");
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
+  frame_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), kTexW, kTexH, 32, kTexW * 4,
+                                              SDL_PIXELFORMAT_RGB888);
+  if (!frame_ || !SDL_GetWindowSurface(window_)) {
+    SDL_FreeSurface(frame_);
     SDL_DestroyWindow(window_);
     NoDisplay("cannot draw into the window");
   }
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kTexW, kTexH);
-  if (!texture_) {
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    NoDisplay("cannot make the screen texture");
-  }
+  SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
   SDL_StartTextInput();
   if (settings.sound) audio_ = std::make_unique<SdlAudio>();
 }
 
 SdlBackend::~SdlBackend() {
   audio_.reset();
-  SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(frame_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -122,7 +117,7 @@ std::uint64_t SdlBackend::Ticks() {
 
 SDL_Rect SdlBackend::Area() const {
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
   // The PC's monitor shows either line count on the same 4:3 picture.
   int aw = w, ah = w * 3 / 4;
   if (ah > h) {
@@ -179,13 +174,14 @@ void SdlBackend::Present(Machine& m) {
   shown_px_ = mouse.x();
   shown_py_ = mouse.y();
   if (!changed) return;
-  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kTexW * 4);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect src{0, 0, w, frame_h_};
-  const SDL_Rect dst = Area();
-  SDL_RenderCopy(renderer_, texture_, &src, &dst);
-  SDL_RenderPresent(renderer_);
+  // The window's surface is made anew after a resize; until then there is nothing to draw on.
+  SDL_Surface* out = SDL_GetWindowSurface(window_);
+  if (!out) return;
+  SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+  SDL_Rect src{0, 0, w, frame_h_};
+  SDL_Rect dst = Area();
+  SDL_BlitScaled(frame_, &src, out, &dst);  // nearest neighbour: sharp pixels
+  SDL_UpdateWindowSurface(window_);
   dirty_ = false;
   last_present_ = Clock::now();
 }
@@ -255,10 +251,10 @@ void SdlBackend::Handle(Machine& m, const SDL_Event& e) {
     case SDL_MOUSEMOTION: {
       const SDL_Rect a = Area();
       const int h = m.screen().height();
-      // The window may be scaled for high resolution: map through the renderer's size.
+      // The window may be scaled for high resolution: map through its size in pixels.
       int ww = 0, wh = 0, ow = 0, oh = 0;
       SDL_GetWindowSize(window_, &ww, &wh);
-      SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+      SDL_GetWindowSizeInPixels(window_, &ow, &oh);
       const double sx = ww > 0 ? static_cast<double>(ow) / ww : 1.0;
       const double sy = wh > 0 ? static_cast<double>(oh) / wh : 1.0;
       const double px = (e.motion.x * sx - a.x) * 640.0 / a.w;
