@@ -395,6 +395,9 @@ class Editor {
   // The orderly end travels as this, so no operation continues after it.
   struct Ended {};
   [[noreturn]] void Finish();
+  // The error trap's internal-error panel, the scratch save and the choice between the
+  // end of the program (Escape) and the DRAW menu (Enter).
+  TrapOutcome InternalError(const RunError& e);
   // Raises an internal error when DS_TEST_FAULT names the section and command.
   void CheckTestFault(Section s);
   std::string test_fault_;

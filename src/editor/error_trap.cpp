@@ -103,8 +103,11 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
     case ErrorCode::kDeviceIo: return TrapOutcome::kEndOperation;
     default: break;
   }
+  return InternalError(e);
+}
 
-  // Internal error.
+TrapOutcome Editor::InternalError(const RunError& e) {
+  platform::Screen& s = m.screen();
   I = b.LOOPI;
   DX = b.CMD;
   b.CMD = "F";
