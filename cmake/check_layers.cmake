@@ -2,9 +2,9 @@
 # row (its own always). A folder without a row fails, so a new library states its place.
 # A header named without a folder must sit in the including folder or an allowed one.
 #
-# The editor and its commands are still one library: once the commands no longer reach back
-# into the editor's headers in both directions, `commands` leaves the editor's row and the
-# check then keeps src/editor from including src/commands.
+# Inside MAIN the commands sit above the editor's core: src/editor knows them only as the
+# command table's data, so `commands` is not in the editor's row and a change to one menu's
+# fields or commands rebuilds that menu alone.
 set(layer_platform "")
 set(layer_shared platform)
 set(layer_panel platform shared)
@@ -17,7 +17,7 @@ set(layer_tracer platform shared panel output)
 set(layer_figures platform shared panel output)
 set(layer_annotate platform shared panel output fonts)
 set(layer_commands platform shared panel output editor)
-set(layer_editor platform shared panel output commands)
+set(layer_editor platform shared panel output)
 # The tools: the device models and the pseudo-terminal know nothing of the programs.
 set(layer_virtual_line "")
 set(layer_virtual_tablet virtual_line)

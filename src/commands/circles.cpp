@@ -1,11 +1,13 @@
-// DRAW C and A: full circles from centre and boundary, arcs between two picked points with
-// a centre the user steps along the chord's bisector, and the generator both share.
+// The machinery of DRAW C and A (their entry points are in draw_menu.cpp): the generator
+// both share, the arc's centre stepped along the chord's bisector, its angles, preview and
+// the acceptance question.
 #include "commands/circles.h"
 
 #include <cmath>
 #include <string>
 #include <utility>
 
+#include "commands/draw_menu.h"
 #include "editor/editor.h"
 #include "platform/runtime.h"
 
@@ -21,19 +23,6 @@ Single Squared(Single dx, Single dy) { return dx * dx + dy * dy; }
 
 // Radians to degrees as the panel shows them: the product is taken in double precision.
 Single Degrees(Single radians) { return rt::ToSingle(static_cast<double>(radians) * 57.29578); }
-
-// Graphics stay clipped to the drawing area while the arc command runs, whichever way it
-// ends (an error on the way included).
-class ViewGuard {
- public:
-  ViewGuard(platform::Screen& s, int x2, int y2) : s_(s) { s_.View(0, 0, x2, y2); }
-  ~ViewGuard() { s_.ViewOff(); }
-  ViewGuard(const ViewGuard&) = delete;
-  ViewGuard& operator=(const ViewGuard&) = delete;
-
- private:
-  platform::Screen& s_;
-};
 
 }  // namespace
 
@@ -103,7 +92,7 @@ void Editor::GenerateFigure(bool arc) {
 }
 
 void Editor::CentreStep() {
-  const Single dir = Sign(circle.DIR);
+  const Single dir = Sign(cursor.DIR);
   circle.DXC = dir * b.STEP;
   if (std::fabs(circle.YA - circle.YE) < 0.001f) {
     circle.DYC = circle.DXC;
@@ -154,137 +143,10 @@ bool Editor::AcceptFigure(int row) {
   return false;
 }
 
-void Editor::DrawCircle() {
-  panel.PrintAt(7, 68, panel.MARK);
-  static constexpr const char* kHelp[] = {"MOVE THE",    "CURSOR TO",  "CIRCLE'S     ",
-                                          "BOUNDARY.  ", "THEN PRESS", "THE C KEY."};
-  for (int i = 0; i < 6; ++i) b.PANEL[static_cast<std::size_t>(i) + 1] = kHelp[i];
-  circle.XREF = b.XCUR;
-  circle.YREF = b.YCUR;
-  const int pen = rt::CInt(b.PEN);
-  // The centre goes to CPT(1), (2), (7), (8) and the boundary point to CPT(3), (4), (9), (10).
-  auto pick = [&](int screen, int user) {
-    b.TEMPCOL = 1;
-    panel.Tone(400, 3 * b.SNDLEN);
-    b.CPT[static_cast<std::size_t>(screen)] = b.IX;
-    b.CPT[static_cast<std::size_t>(screen) + 1] = b.IY;
-    b.CPT[static_cast<std::size_t>(user)] = b.XCUR;
-    b.CPT[static_cast<std::size_t>(user) + 1] = b.YCUR;
-    m.screen().PSet(b.IX, b.IY, pen);
-  };
-  pick(1, 7);
-  panel.PROW = 19;
-  panel.PCOL = 68;
-  panel.PLINES = 6;
-  panel.PanelPrint();
-  CursorLoop();
-  const int cx = rt::CInt(b.CPT[1]), cy = rt::CInt(b.CPT[2]);
-  if (b.CMD != "C" || (b.XCUR == b.CPT[7] && b.YCUR == b.CPT[8])) {
-    m.screen().PSet(cx, cy, 0);
-    panel.AlertTune();
-    b.NEXTMENU = 1;
-    return;
-  }
-  pick(3, 9);
-  draw.RADIUS = std::sqrt(Squared(b.CPT[7] - b.CPT[9], b.CPT[8] - b.CPT[10]));
-  draw.AREAVAL = draw.RADIUS * draw.RADIUS * b.PI;
-  draw.PERIM = draw.RADIUS * b.PI * 2;
-  circle.ANGLE0 = 0;
-  circle.ANGLE = 2 * b.PI;
-  GenerateFigure(false);
-  drawing.DRFROM = b.M0;
-  drawing.DRTO = b.M;
-  drawing.DRAWMODE = 1;
-  drawing.DrawPass();
-  ShowArea();
-  m.screen().PSet(cx, cy, 0);
-  panel.Ask(7, 70, "    OK?   ", 77);
-  b.NEXTMENU = 1;
-  if (StartsWith(panel.ANS, 'N')) {
-    m.screen().PSet(rt::CInt(b.CPT[3]), rt::CInt(b.CPT[4]), 0);
-    panel.Tone(150, 2 * b.SNDLEN);
-    drawing.DRFROM = b.M0;
-    drawing.DRTO = b.M;
-    drawing.DRAWMODE = 0;
-    drawing.DrawPass();
-    drawing.DRAWMODE = 1;
-    b.M = b.M0;
-  }
-  draw.LMODE = 1;
-}
-
 void Editor::ShowArcValues() {
   panel.PrintAt(14, 69, rt::FormatUsing("#######.####", draw.RADIUS));
   panel.PrintAt(15, 72, rt::FormatUsing("####.###", Degrees(circle.ANGLE0)));
   panel.PrintAt(16, 72, rt::FormatUsing("####.###", Degrees(circle.ANGLE)));
-}
-
-void Editor::DrawArc() {
-  panel.PrintAt(8, 68, panel.MARK);
-  panel.Tone(400, 3 * b.SNDLEN);
-  static constexpr const char* kPick[] = {"  MOVE CURSOR", "  TO END PT   ", "  OF ARC AND  ",
-                                          "  HIT `A' KEY "};
-  for (int i = 0; i < 4; ++i) panel.PrintAt(20 + i, 67, kPick[i]);
-  b.M0 = b.M;
-  circle.DXC = circle.DYC = 0;
-  circle.DIR = 1;
-  circle.XA = b.XCUR;
-  circle.YA = b.YCUR;
-  const int pen = rt::CInt(b.PEN);
-  const int ax = b.IX, ay = b.IY;
-  m.screen().PSet(ax, ay, pen);
-  CursorLoop();
-  if (b.CMD != "A" || (b.XCUR == circle.XA && b.YCUR == circle.YA)) {
-    panel.AlertTune();
-    m.screen().PSet(ax, ay, 0);
-    b.NEXTMENU = 1;
-    return;
-  }
-  const ViewGuard clip(m.screen(), b.SCRW + 1, b.SCRH + 1);
-  m.screen().PSet(b.IX, b.IY, pen);
-  circle.XE = b.XCUR;
-  circle.YE = b.YCUR;
-  circle.XREF = (circle.XA + circle.XE) * 0.5f;
-  circle.YREF = (circle.YA + circle.YE) * 0.5f;
-  panel.Tone(350, 3 * b.SNDLEN);
-  static constexpr const char* kKeys[] = {" Q  =QUIT    ", "RTN =ARC STEP ", " -  =DIRECTION",
-                                          " *  =REVERSE  ", "NUM =STEP SZ."};
-  for (int i = 0; i < 5; ++i) panel.PrintAt(20 + i, 67, kKeys[i]);
-  panel.LineClear(14, 18, 67);
-  panel.PrintAt(14, 67, "R=");
-  panel.PrintAt(15, 67, "A1=");
-  panel.PrintAt(16, 67, "A2=");
-  CentreStep();
-  for (;;) {
-    ArcAngles();
-    PreviewArc(pen);
-    ShowArcValues();
-    panel.Tone(178, b.SNDLEN);
-    b.MENU = 5;
-    b.XCUR = circle.XREF;
-    b.YCUR = circle.YREF;
-    CursorLoop();
-    if (b.CMD == "*") {
-      circle.REVERSE = 1 - circle.REVERSE;
-      PreviewArc(0);
-    } else if (b.CMD == "\r") {
-      PreviewArc(0);
-      CentreStep();
-      circle.XREF += circle.DXC;
-      circle.YREF += circle.DYC;
-    } else {
-      break;  // "Q"
-    }
-  }
-  b.NEXTMENU = 1;
-  GenerateFigure(true);
-  PreviewArc(0);
-  drawing.DRFROM = b.M0;
-  drawing.DRTO = b.M;
-  drawing.DRAWMODE = 1;
-  drawing.DrawPass();
-  DrawFrame();
-  AcceptFigure(8);
 }
 
 }  // namespace ds

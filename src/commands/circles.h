@@ -5,7 +5,6 @@
 
 namespace ds {
 
-// Held by value in the editor.
 struct CircleFields {
   Single XREF = 0, YREF = 0;     // centre of the circle or arc being built
   Single ANGLE0 = 0, ANGLE = 0;  // its start and end angle, radians counter-clockwise from +x
@@ -13,10 +12,6 @@ struct CircleFields {
   Single XE = 0, YE = 0;         // arc end point
   Single DXC = 0, DYC = 0;       // the centre's move for one Enter of the arc stepping mode
   Single REVERSE = 0;            // 1: the arc takes the complementary part of the circle
-  Single DIR = 1;                // arc direction; "-" negates it in the arc stepping mode
-  // Plotter-to-screen factors the arc command reads: PPIXX / PUNITX, PPIXY / PUNITY, the
-  // x origin and the y of the frame top.
-  Single ARCFX = 0, ARCFY = 0, ARCX0 = 0, ARCY0 = 0;
 };
 
 // Counter-clockwise from +x, in [0, 2 pi], with pi_value the shared PI (3.14159). A null

@@ -1,6 +1,13 @@
-// The DRAW menu: lines and points at the cursor, retry, box, grid and pen selection.
-#include <algorithm>
+// The DRAW menu's entry points, in panel order: L and P (lines and points at the cursor),
+// R, B, C, A, G and S, with the line drawing they share. The circle and arc machinery is in
+// circles.cpp, the measurements in measure.cpp.
+#include "commands/draw_menu.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "commands/circles.h"
 #include "editor/editor.h"
 #include "panel/frame_grid.h"
 #include "platform/runtime.h"
@@ -10,6 +17,21 @@ namespace ds {
 namespace {
 
 bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
+
+Single Squared(Single dx, Single dy) { return dx * dx + dy * dy; }
+
+// Graphics stay clipped to the drawing area while the arc command runs, whichever way it
+// ends (an error on the way included).
+class ViewGuard {
+ public:
+  ViewGuard(platform::Screen& s, int x2, int y2) : s_(s) { s_.View(0, 0, x2, y2); }
+  ~ViewGuard() { s_.ViewOff(); }
+  ViewGuard(const ViewGuard&) = delete;
+  ViewGuard& operator=(const ViewGuard&) = delete;
+
+ private:
+  platform::Screen& s_;
+};
 
 // The platform's standard beep: 800 Hz for a quarter of a second.
 constexpr double kBeepHz = 800;
@@ -273,6 +295,133 @@ void Editor::DrawBox() {
   draw.LMODE = 1;
   b.M = b.M0 + 6;
   b.NEXTMENU = 1;
+}
+
+void Editor::DrawCircle() {
+  panel.PrintAt(7, 68, panel.MARK);
+  static constexpr const char* kHelp[] = {"MOVE THE",    "CURSOR TO",  "CIRCLE'S     ",
+                                          "BOUNDARY.  ", "THEN PRESS", "THE C KEY."};
+  for (int i = 0; i < 6; ++i) b.PANEL[static_cast<std::size_t>(i) + 1] = kHelp[i];
+  circle.XREF = b.XCUR;
+  circle.YREF = b.YCUR;
+  const int pen = rt::CInt(b.PEN);
+  // The centre goes to CPT(1), (2), (7), (8) and the boundary point to CPT(3), (4), (9), (10).
+  auto pick = [&](int screen, int user) {
+    b.TEMPCOL = 1;
+    panel.Tone(400, 3 * b.SNDLEN);
+    b.CPT[static_cast<std::size_t>(screen)] = b.IX;
+    b.CPT[static_cast<std::size_t>(screen) + 1] = b.IY;
+    b.CPT[static_cast<std::size_t>(user)] = b.XCUR;
+    b.CPT[static_cast<std::size_t>(user) + 1] = b.YCUR;
+    m.screen().PSet(b.IX, b.IY, pen);
+  };
+  pick(1, 7);
+  panel.PROW = 19;
+  panel.PCOL = 68;
+  panel.PLINES = 6;
+  panel.PanelPrint();
+  CursorLoop();
+  const int cx = rt::CInt(b.CPT[1]), cy = rt::CInt(b.CPT[2]);
+  if (b.CMD != "C" || (b.XCUR == b.CPT[7] && b.YCUR == b.CPT[8])) {
+    m.screen().PSet(cx, cy, 0);
+    panel.AlertTune();
+    b.NEXTMENU = 1;
+    return;
+  }
+  pick(3, 9);
+  draw.RADIUS = std::sqrt(Squared(b.CPT[7] - b.CPT[9], b.CPT[8] - b.CPT[10]));
+  draw.AREAVAL = draw.RADIUS * draw.RADIUS * b.PI;
+  draw.PERIM = draw.RADIUS * b.PI * 2;
+  circle.ANGLE0 = 0;
+  circle.ANGLE = 2 * b.PI;
+  GenerateFigure(false);
+  drawing.DRFROM = b.M0;
+  drawing.DRTO = b.M;
+  drawing.DRAWMODE = 1;
+  drawing.DrawPass();
+  ShowArea();
+  m.screen().PSet(cx, cy, 0);
+  panel.Ask(7, 70, "    OK?   ", 77);
+  b.NEXTMENU = 1;
+  if (StartsWith(panel.ANS, 'N')) {
+    m.screen().PSet(rt::CInt(b.CPT[3]), rt::CInt(b.CPT[4]), 0);
+    panel.Tone(150, 2 * b.SNDLEN);
+    drawing.DRFROM = b.M0;
+    drawing.DRTO = b.M;
+    drawing.DRAWMODE = 0;
+    drawing.DrawPass();
+    drawing.DRAWMODE = 1;
+    b.M = b.M0;
+  }
+  draw.LMODE = 1;
+}
+
+void Editor::DrawArc() {
+  panel.PrintAt(8, 68, panel.MARK);
+  panel.Tone(400, 3 * b.SNDLEN);
+  static constexpr const char* kPick[] = {"  MOVE CURSOR", "  TO END PT   ", "  OF ARC AND  ",
+                                          "  HIT `A' KEY "};
+  for (int i = 0; i < 4; ++i) panel.PrintAt(20 + i, 67, kPick[i]);
+  b.M0 = b.M;
+  circle.DXC = circle.DYC = 0;
+  cursor.DIR = 1;
+  circle.XA = b.XCUR;
+  circle.YA = b.YCUR;
+  const int pen = rt::CInt(b.PEN);
+  const int ax = b.IX, ay = b.IY;
+  m.screen().PSet(ax, ay, pen);
+  CursorLoop();
+  if (b.CMD != "A" || (b.XCUR == circle.XA && b.YCUR == circle.YA)) {
+    panel.AlertTune();
+    m.screen().PSet(ax, ay, 0);
+    b.NEXTMENU = 1;
+    return;
+  }
+  const ViewGuard clip(m.screen(), b.SCRW + 1, b.SCRH + 1);
+  m.screen().PSet(b.IX, b.IY, pen);
+  circle.XE = b.XCUR;
+  circle.YE = b.YCUR;
+  circle.XREF = (circle.XA + circle.XE) * 0.5f;
+  circle.YREF = (circle.YA + circle.YE) * 0.5f;
+  panel.Tone(350, 3 * b.SNDLEN);
+  static constexpr const char* kKeys[] = {" Q  =QUIT    ", "RTN =ARC STEP ", " -  =DIRECTION",
+                                          " *  =REVERSE  ", "NUM =STEP SZ."};
+  for (int i = 0; i < 5; ++i) panel.PrintAt(20 + i, 67, kKeys[i]);
+  panel.LineClear(14, 18, 67);
+  panel.PrintAt(14, 67, "R=");
+  panel.PrintAt(15, 67, "A1=");
+  panel.PrintAt(16, 67, "A2=");
+  CentreStep();
+  for (;;) {
+    ArcAngles();
+    PreviewArc(pen);
+    ShowArcValues();
+    panel.Tone(178, b.SNDLEN);
+    b.MENU = 5;
+    b.XCUR = circle.XREF;
+    b.YCUR = circle.YREF;
+    CursorLoop();
+    if (b.CMD == "*") {
+      circle.REVERSE = 1 - circle.REVERSE;
+      PreviewArc(0);
+    } else if (b.CMD == "\r") {
+      PreviewArc(0);
+      CentreStep();
+      circle.XREF += circle.DXC;
+      circle.YREF += circle.DYC;
+    } else {
+      break;  // "Q"
+    }
+  }
+  b.NEXTMENU = 1;
+  GenerateFigure(true);
+  PreviewArc(0);
+  drawing.DRFROM = b.M0;
+  drawing.DRTO = b.M;
+  drawing.DRAWMODE = 1;
+  drawing.DrawPass();
+  DrawFrame();
+  AcceptFigure(8);
 }
 
 void Editor::DrawGrid() {

@@ -1,6 +1,8 @@
-// The EDIT menu: move, insert, delete, line edit, translate, erase, find and scale. The
+// The EDIT menu's entry points, in panel order: M, I, D, T, E, F, L and S. The
 // screen is kept in step by erasing and drawing only what changed, except after a range
 // too large to erase piece by piece, when the whole screen is drawn again.
+#include "commands/edit_menu.h"
+
 #include <algorithm>
 
 #include "editor/editor.h"
@@ -43,10 +45,10 @@ void Editor::EditMove() {
   } else {
     const int from = prev_break ? iu : iu - 1;
     const int to = next_break ? iu : iu + 1;
-    PassOver(from, to, 0);
+    PassOver(from, to, Pass::kErase);
     b.X[iu] = b.XCUR;
     b.Y[iu] = b.YCUR;
-    PassOver(from, to, 1);
+    PassOver(from, to, Pass::kDraw);
   }
   // The pass has stored the new place; the pixel to clear is the one the point left.
   s.PSet(old_sx, old_sy, 0);
@@ -93,61 +95,6 @@ void Editor::EditDelete() {
   EraseAround(1);
   DeleteEntry();
   RedrawAround();
-}
-
-void Editor::EditLineEdit() {
-  panel.PrintAt(kLineRow, 68, panel.MARK);
-  b.RESUMESEL = 0;
-  if (!OnCurrentPoint() || b.M < 1) {
-    panel.AlertTune();
-    SHOWAGAIN = 1;
-    return;
-  }
-  b.NEXTMENU = 2;
-  const int iu = b.IU;
-  auto ask = [&](const char* prompt) {
-    panel.Ask(kLineRow, 70, prompt, 77);
-    return panel.ANS == "Y";
-  };
-  if (iu >= 2 && b.IsBreak(iu - 1)) {
-    if (!ask("REPLACE?   ")) return;
-    // The break goes: the line from the current point joins the line before it.
-    b.IU = static_cast<Integer>(iu - 1);
-    b.KPTS = b.IU;
-    DeleteEntry();
-    RedrawAround();
-    return;
-  }
-  const bool e = iu == b.M || b.IsBreak(iu + 1);
-  // Point 1 has no entry before it: nothing starts a line there to delete.
-  const bool f = iu >= 2 && (iu == 2 || b.IsBreak(iu - 2));
-  const int k = (e ? 1 : 0) + (f ? 2 : 0);
-  // Point 1 inside a line: there is no segment before it to cut.
-  if (iu < 2 && k == 0) return;
-  if (!ask("REMOVE?    ")) return;
-  if (k == 0 && !CanInsert(1)) {
-    panel.AlertTune();
-    return;
-  }
-  panel.Tone(240, 3 * b.SNDLEN);
-  panel.Tone(704, 2 * b.SNDLEN);
-  EraseAround(0);
-  switch (k) {
-    case 0:
-      InsertEntry();
-      b.IU = static_cast<Integer>(iu - 1);
-      break;
-    case 1: DeleteEntry(); break;
-    case 2:
-      b.IU = static_cast<Integer>(iu - 1);
-      DeleteEntry();
-      break;
-    default:
-      DeleteEntry();
-      b.IU = static_cast<Integer>(iu - 1);
-      DeleteEntry();
-      break;
-  }
 }
 
 void Editor::EditTranslate() {
@@ -304,6 +251,61 @@ void Editor::EditFind() {
   if (!(b.CLIPL < b.IX && b.IX < b.CLIPR && b.CLIPT < b.IY && b.IY < b.CLIPB)) {
     b.IX = b.SCRCX;
     b.IY = b.SCRCY;
+  }
+}
+
+void Editor::EditLineEdit() {
+  panel.PrintAt(kLineRow, 68, panel.MARK);
+  b.RESUMESEL = 0;
+  if (!OnCurrentPoint() || b.M < 1) {
+    panel.AlertTune();
+    SHOWAGAIN = 1;
+    return;
+  }
+  b.NEXTMENU = 2;
+  const int iu = b.IU;
+  auto ask = [&](const char* prompt) {
+    panel.Ask(kLineRow, 70, prompt, 77);
+    return panel.ANS == "Y";
+  };
+  if (iu >= 2 && b.IsBreak(iu - 1)) {
+    if (!ask("REPLACE?   ")) return;
+    // The break goes: the line from the current point joins the line before it.
+    b.IU = static_cast<Integer>(iu - 1);
+    b.KPTS = b.IU;
+    DeleteEntry();
+    RedrawAround();
+    return;
+  }
+  const bool e = iu == b.M || b.IsBreak(iu + 1);
+  // Point 1 has no entry before it: nothing starts a line there to delete.
+  const bool f = iu >= 2 && (iu == 2 || b.IsBreak(iu - 2));
+  const int k = (e ? 1 : 0) + (f ? 2 : 0);
+  // Point 1 inside a line: there is no segment before it to cut.
+  if (iu < 2 && k == 0) return;
+  if (!ask("REMOVE?    ")) return;
+  if (k == 0 && !CanInsert(1)) {
+    panel.AlertTune();
+    return;
+  }
+  panel.Tone(240, 3 * b.SNDLEN);
+  panel.Tone(704, 2 * b.SNDLEN);
+  EraseAround(0);
+  switch (k) {
+    case 0:
+      InsertEntry();
+      b.IU = static_cast<Integer>(iu - 1);
+      break;
+    case 1: DeleteEntry(); break;
+    case 2:
+      b.IU = static_cast<Integer>(iu - 1);
+      DeleteEntry();
+      break;
+    default:
+      DeleteEntry();
+      b.IU = static_cast<Integer>(iu - 1);
+      DeleteEntry();
+      break;
   }
 }
 

@@ -1,4 +1,4 @@
-// The working fields of the I/O and MISC menus' dialogues, held by value in the editor.
+// The working fields of the I/O and MISC menus' dialogues (the editor's `io`).
 #pragma once
 
 #include <string>
@@ -8,15 +8,12 @@
 namespace ds {
 
 struct IoFields {
-  Single CONFIRMED = 0;
+  Single CONFIRMED = 0;  // 1: the last Confirm was answered "Y"
   Single GRIDSAVE = 0;   // GRIDON while WRITE runs
   Single PICSAVED = 0;   // 1 once the picture dialogue saved a picture
   std::string PLOTNAME;  // the plot file base name
   Single PARTNO = 0;     // the plot file part number
   Single LAYERPLOT = 0;  // 1 while layers are plotted: their logic sends, not the dialogue
-  // Set by the operations whose failure shows "NO FILE(S) " instead of the disk errors.
-  Single DIRLISTING = 0;  // a directory listing is running
-  Single LAYERERR = 0;    // set by the error trap when a layer or symbol read failed
 };
 
 }  // namespace ds

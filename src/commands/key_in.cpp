@@ -23,21 +23,6 @@ void PolarStep(Single x0, Single y0, Single length, Single angle_deg, Single& x,
   y = FourDecimals(y);
 }
 
-void Editor::IoKeyIn() {
-  panel.PrintAt(3, 68, panel.MARK);
-  platform::Screen& s = m.screen();
-  s.View(1, 1, static_cast<int>(b.SCRW) + 1, static_cast<int>(b.SCRH) - 1);
-  b.NEXTMENU = 4;
-  try {
-    KeyIn();
-  } catch (const RunError&) {
-    s.ViewOff();
-    throw;
-  }
-  s.ViewOff();
-  if (b.NEXTMENU == 0) s.Cls();
-}
-
 void Editor::KeyIn() {
   if (b.X.size() < static_cast<std::size_t>(b.MAXPTS) + 8) b.DimensionPointList();
   const auto at = [](Integer i) { return static_cast<std::size_t>(i); };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "commands/io_menu.h"
 #include "editor/editor.h"
 #include "output/layer_dir.h"
 #include "platform/runtime.h"
@@ -29,7 +30,7 @@ std::string ReadWholeFile(platform::Files& f, const std::string& file) {
 bool Editor::UpdateCurrentLayer() {
   // An empty list is written too once this run read the layer, so that deleting every
   // point of it sticks; before that an empty list is not known to be the layer's.
-  io.LAYERERR = 0;
+  LAYERERR = 0;
   if (b.LAYERNAME.empty() || (b.M <= 0 && layer.LAYERREAD == 0)) return true;
   const std::string drive = b.DRIVE;
   b.DRIVE = ResolveDrive(b.LAYERDRIVE, b.DRV);
@@ -40,7 +41,7 @@ bool Editor::UpdateCurrentLayer() {
   panel.PrintAt(5, 70, b.LAYERNAME);
   const bool ok = Guarded([&] { store.WriteDataFile(b.DRIVE + LayerFileName(b.LAYERNAME)); });
   b.DRIVE = drive;
-  return ok && io.LAYERERR == 0;
+  return ok && LAYERERR == 0;
 }
 
 bool Editor::DrawLayer(const std::string& drive, const std::string& name, bool& escaped) {
@@ -49,11 +50,11 @@ bool Editor::DrawLayer(const std::string& drive, const std::string& name, bool& 
   panel.PrintAt(4, 70, "LAYER:");
   panel.PrintAt(5, 70, name);
   store.APPENDREAD = 1;
-  io.LAYERERR = 0;
+  LAYERERR = 0;
   const bool ok =
       Guarded([&] { store.ReadDataFile(drive + LayerFileName(name), ReadOptions{.layer = true}); });
   store.APPENDREAD = 1;
-  if (!ok || io.LAYERERR != 0) return false;
+  if (!ok || LAYERERR != 0) return false;
   b.M0 = b.M;
   drawing.plot.Clear();
   drawing.NOKEYS = 1;
@@ -104,7 +105,7 @@ void Editor::LayeredRedraw() {
   }
   layer.COMPOSITE = 0;
   layer.DATADRIVE = b.DRIVE;
-  io.LAYERERR = 0;
+  LAYERERR = 0;
   layer.CURDRIVE = b.LAYERDRIVE;
   layer.CURNAME = b.LAYERNAME;
   bool current_failed = false;
@@ -148,7 +149,7 @@ void Editor::LayeredRedraw() {
           }
         }
       }
-      io.LAYERERR = 0;
+      LAYERERR = 0;
       if (layer.STOPPED == 1) break;
     }
     if (layer.STOPPED == 0 && !layer.CURNAME.empty()) {

@@ -25,22 +25,6 @@ bool FillEmptyLimit(Single emptyset, Single plotw, Single ploth, Single& xmin, S
   return true;
 }
 
-void Editor::IoLimits() {
-  panel.PrintAt(9, 68, panel.MARK);
-  lim.LIMCHANGED = 0;
-  panel.PanelClear();
-  LimitsDialog();
-  b.NEXTMENU = 0;
-  lim.LIMMODE = 0;
-  if (lim.LIMCHANGED == 0) {
-    EnableFunctionKeys(true);
-    SHOWAGAIN = 1;
-    return;
-  }
-  lim.LIMCHANGED = 0;
-  m.screen().Cls();
-}
-
 void Editor::LimitsDialog() {
   panel.PrintAt(1, 71, "CURRENT");
   panel.PrintAt(2, 70, "XY LIMITS");

@@ -3,6 +3,7 @@
 // works on.
 #include <algorithm>
 
+#include "commands/edit_menu.h"
 #include "editor/editor.h"
 #include "platform/runtime.h"
 
@@ -114,8 +115,8 @@ void Editor::RemoveEntries(int first, int last) {
   b.IU = 0;
 }
 
-void Editor::PassOver(int from, int to, int mode) {
-  drawing.DRAWMODE = static_cast<Single>(mode);
+void Editor::PassOver(int from, int to, Pass pass) {
+  drawing.DRAWMODE = pass == Pass::kDraw ? 1 : 0;
   drawing.DRFROM = static_cast<Single>(from);
   drawing.DRTO = static_cast<Single>(to);
   drawing.DrawPass();
@@ -128,7 +129,7 @@ void Editor::EraseAround(int n) {
   b.KPTS = static_cast<Single>(iu);
   // A range of one entry holds no segment unless that entry stands alone: the pass would
   // take the segment after it, which stays.
-  if (from < to || BreakOrOutside(from + 1)) PassOver(from, to, 0);
+  if (from < to || BreakOrOutside(from + 1)) PassOver(from, to, Pass::kErase);
   platform::Screen& s = m.screen();
   const int pen = rt::CInt(b.PEN);
   auto mark = [&](int k) {
@@ -142,20 +143,20 @@ void Editor::RedrawAround() {
   if (b.KPTS >= b.M) return;
   const int k = static_cast<int>(b.KPTS);
   b.NEXTMENU = 2;
-  PassOver(k <= 1 ? k : k - 1, k + 1, 1);
+  PassOver(k <= 1 ? k : k - 1, k + 1, Pass::kDraw);
 }
 
 void Editor::EraseRange() {
   if (b.IEND - b.ISTART + 1 >= 500) return;
   edit.RANGEERASED = 1;
-  PassOver(static_cast<int>(b.LASTSTART), static_cast<int>(b.LASTEND), 0);
+  PassOver(static_cast<int>(b.LASTSTART), static_cast<int>(b.LASTEND), Pass::kErase);
 }
 
 bool Editor::RedrawRange() {
   if (!(edit.RANGEERASED == 1 || b.IEND - b.ISTART + 1 < 500)) return false;
   edit.RANGEERASED = 0;
   b.NEXTMENU = b.MENU;
-  PassOver(static_cast<int>(b.LASTSTART), static_cast<int>(b.LASTEND), 1);
+  PassOver(static_cast<int>(b.LASTSTART), static_cast<int>(b.LASTEND), Pass::kDraw);
   return true;
 }
 

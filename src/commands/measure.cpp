@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "commands/draw_menu.h"
 #include "editor/editor.h"
 #include "platform/runtime.h"
 

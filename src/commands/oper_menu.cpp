@@ -1,4 +1,5 @@
-// The OPER menu: zoom, rotate, filter, length, copy, mirror and expand. S is in
+// The OPER menu's entry points, in panel order: Z, R, S, F, L, C, M and E, after the
+// arithmetic they do on the point list (oper_menu.h). S's request to FAIRE is in
 // smooth_request.cpp.
 #include "commands/oper_menu.h"
 
@@ -7,7 +8,10 @@
 #include <cmath>
 #include <string>
 
+#include "commands/draw_menu.h"
+#include "commands/limits.h"
 #include "commands/measure.h"
+#include "commands/smooth_request.h"
 #include "editor/editor.h"
 #include "platform/runtime.h"
 
@@ -95,6 +99,8 @@ void ExpandPoints(SharedBlock& b, int first, int last, char h, Single dx, char v
   }
 }
 
+void Editor::OperMenuEntry() { oper.LENTOTAL = 0; }
+
 void Editor::OperZoom() {
   panel.Tone(80, b.SNDLEN);
   panel.Ask(kZoomRow, 68, panel.MARK + " FAC =     ", 75);
@@ -142,6 +148,8 @@ void Editor::OperRotate() {
   b.NEXTMENU = 0;
   if (!RedrawRange()) m.screen().Cls();
 }
+
+void Editor::OperSmooth() { SmoothRequest(*this); }
 
 void Editor::OperFilter() {
   if (!AskWholeRange(kFilterRow)) return;
@@ -211,12 +219,12 @@ void Editor::OperCopy() {
                       oy = y - dy;
                     });
   b.NEXTMENU = 3;
-  PassOver(m0 + 2, static_cast<int>(b.M), 1);
+  PassOver(m0 + 2, static_cast<int>(b.M), Pass::kDraw);
   panel.Ask(kCopyRow, 70, "    OK?   ", 77);
   if (panel.ANS == "N") {
     panel.Tone(150, 2 * b.SNDLEN);
     // From the pen record on: entry M0 is the last point of the drawing and stays.
-    PassOver(m0 + 1, static_cast<int>(b.M), 0);
+    PassOver(m0 + 1, static_cast<int>(b.M), Pass::kErase);
     b.M = b.M0;
   }
   draw.LMODE = 1;
@@ -248,10 +256,10 @@ void Editor::OperMirror() {
                       oy = h ? y : y2 - y;
                     });
   cursor.MARKON = markon;
-  PassOver(old + 1, static_cast<int>(b.M), 1);
+  PassOver(old + 1, static_cast<int>(b.M), Pass::kDraw);
   panel.Ask(kMirrorRow, 70, "    OK?    ", 77);
   if (panel.ANS == "N") {
-    PassOver(old + 1, static_cast<int>(b.M), 0);
+    PassOver(old + 1, static_cast<int>(b.M), Pass::kErase);
     b.NEXTMENU = 3;
     b.M = static_cast<Single>(old);
   } else {

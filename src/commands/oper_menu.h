@@ -1,6 +1,5 @@
 // The OPER menu's working fields and the arithmetic of its commands on the point list.
-// The commands themselves are Editor members (src/commands/oper_menu.cpp); S is in
-// smooth_request.cpp.
+// The commands themselves are Editor members (src/commands/oper_menu.cpp).
 #pragma once
 
 #include <vector>

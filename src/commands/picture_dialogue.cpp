@@ -1,6 +1,7 @@
 // The WRITE command's picture dialogue and the I/O menu's VALUES hand-over.
 #include <string>
 
+#include "commands/io_menu.h"
 #include "editor/editor.h"
 #include "panel/file_dialogue.h"
 
@@ -26,17 +27,6 @@ void Editor::PictureDialogue() {
   panel.PanelClear();
   store.SavePicture(name + ".PIC");
   io.PICSAVED = 1;
-}
-
-void Editor::IoValues() {
-  panel.PrintAt(7, 68, panel.MARK);
-  if (b.M <= 0) {
-    b.NEXTMENU = 4;
-    panel.AlertTune();
-    return;
-  }
-  store.SaveWorkingPicture();
-  StartWithDiskPrompt("VALUES", "TALLY");
 }
 
 }  // namespace ds

@@ -1,29 +1,11 @@
 // The I/O menu's plot command and the questions around sending a plot.
 #include <string>
 
+#include "commands/io_menu.h"
 #include "editor/editor.h"
 #include "platform/runtime.h"
 
 namespace ds {
-
-void Editor::IoPlot() {
-  SHOWAGAIN = 1;  // back to the I/O menu without a redraw
-  if (!panel.Sure(8)) return;
-  panel.PanelClear();
-  if (b.LAYERSON == 1) PlotLayers();
-  // LAYERSON 2 lasts for this plot only: an empty current layer or a failed plot must not
-  // leave the layers off for good.
-  try {
-    if (b.LAYERSON != 1 && b.M > 0) {
-      PlotPass();
-      PlotDialogue();
-    }
-  } catch (...) {
-    if (b.LAYERSON > 0) b.LAYERSON = 1;
-    throw;
-  }
-  if (b.LAYERSON > 0) b.LAYERSON = 1;
-}
 
 void Editor::PlotPass() {
   panel.PrintAt(2, 70, "ONE MOMENT");

@@ -1,5 +1,6 @@
 // Plot files: the plot buffer written part by part to ".PLT" files instead of being sent
 // to the plotter.
+#include "commands/io_menu.h"
 #include "editor/editor.h"
 #include "panel/file_dialogue.h"
 #include "platform/runtime.h"

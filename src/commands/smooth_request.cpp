@@ -4,8 +4,6 @@
 
 namespace ds {
 
-void Editor::OperSmooth() { SmoothRequest(*this); }
-
 void SmoothRequest(Editor& e) {
   Panel& p = e.panel;
   SharedBlock& b = e.b;

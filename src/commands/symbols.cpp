@@ -1,9 +1,10 @@
-// MISC S: a stored symbol placed at the cursor, with the scale and rotation remembered in
-// DISPSET from one placement to the next.
+// The placement behind MISC S: a stored symbol placed at the cursor, with the scale and
+// rotation remembered in DISPSET from one placement to the next.
 #include <array>
 #include <cmath>
 #include <vector>
 
+#include "commands/layers.h"
 #include "commands/oper_menu.h"
 #include "editor/editor.h"
 #include "output/layer_dir.h"
@@ -19,19 +20,6 @@ Single& Factor(SharedBlock& b, int k) { return b.DISPSET[static_cast<std::size_t
 Single NonZero(Single f) { return f == 0 ? 1 : f; }
 
 }  // namespace
-
-void Editor::MiscSymbol() {
-  b.SAVEFILE = "SCRATCH.DAT";
-  const std::string drive = b.DRIVE;
-  if (b.DRV.size() > 10 && !b.DRV[10].empty()) b.DRIVE = b.DRV[10];
-  try {
-    PlaceSymbol();
-  } catch (...) {
-    b.DRIVE = drive;
-    throw;
-  }
-  b.DRIVE = drive;
-}
 
 void Editor::PlaceSymbol() {
   // The factors live in DISPSET(1..3); a block always has them, a bare test block may not.
@@ -62,7 +50,7 @@ void Editor::PlaceSymbol() {
       for (int k = 1; k <= 3; ++k) Factor(b, k) = fitted[static_cast<std::size_t>(k - 1)];
     } else {
       fitted = {Factor(b, 1), Factor(b, 2), Factor(b, 3)};
-      if (shown) PassOver(static_cast<int>(b.ISTART), static_cast<int>(b.M), 1);
+      if (shown) PassOver(static_cast<int>(b.ISTART), static_cast<int>(b.M), Pass::kDraw);
       panel.PrintAt(23, 70, " OK? ");
       panel.AskAt(23, 74);
       const bool point_iu = b.IU >= 1 && b.IU <= b.M && !b.IsBreak(static_cast<int>(b.IU));
@@ -88,7 +76,7 @@ void Editor::PlaceSymbol() {
       panel.Ask(24, 67, "  ANGLE=      ", 74);
       Factor(b, 3) = panel.ANSVAL;
     }
-    if (shown) PassOver(static_cast<int>(b.ISTART), static_cast<int>(b.M), 0);
+    if (shown) PassOver(static_cast<int>(b.ISTART), static_cast<int>(b.M), Pass::kErase);
     b.M = b.M0;
     b.LASTSTART = symbol.SAVESTART;
     b.LASTEND = symbol.SAVEEND;
@@ -110,14 +98,14 @@ Editor::SymbolPlaced Editor::PlaceSymbolOnce() {
   panel.ABORT = 1;
   b.NEXTMENU = 5;
   store.APPENDREAD = 1;
-  io.LAYERERR = 0;
+  LAYERERR = 0;
   const bool read = Guarded([&] {
     store.ReadDataFile(b.DRIVE + LayerFileName(symbol.SYMNAME),
                        ReadOptions{.append = true, .quiet = true});
   });
   store.APPENDREAD = 0;
   b.ISTART = b.M0 + 1;
-  if (!read || io.LAYERERR != 0) return drop();
+  if (!read || LAYERERR != 0) return drop();
   b.IEND = b.M;
   symbol.XREF = b.XCUR;
   symbol.YREF = b.YCUR;

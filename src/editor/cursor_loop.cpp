@@ -184,7 +184,8 @@ struct Loop {
 
   void Paging();
   void HelpHandOver();
-  // Keys of step 18; true when the loop ends.
+  // A key of the section's cursor (of the arc stepping mode for ArcKey); true when it ends
+  // the loop.
   bool OwnKey(const std::string& key);
   bool ArcKey(const std::string& key);
   void Extended(const std::string& key);
@@ -192,6 +193,24 @@ struct Loop {
   // The readout at rows 12 and 13: whatever moves the cursor to a point shows it, so the
   // panel never lists a point under coordinates from before.
   void ShowPosition();
+  // The steps of Run. What a read key asks the loop to do:
+  enum class Input {
+    kIdle,      // nothing came: the machine waits
+    kIgnored,   // a key this pointer mode takes no notice of
+    kKey,       // a one-character key: a command, a setting or the step size
+    kExtended,  // an arrow or cursor key: a move, or Insert's snap to the grid
+    kMoved,     // the mouse moved the cursor: it is placed again
+  };
+  void Enter();  // scale, arc factors, readout labels, mouse and function keys
+  // Applies MOVEX, MOVEY. True when the cursor is to be placed at (sx, sy); false when a
+  // move off the window was taken back and the loop goes round again.
+  bool MoveCursor(int& edge_tries, Single& sx, Single& sy);
+  // IX, IY from (sx, sy); the point list looked up when the cursor lands on a drawn pixel.
+  void PlaceCursor(Single sx, Single sy);
+  // The next key, or the key a lookup left pending. False when a menu switch ends the loop.
+  bool ReadKey(std::string& key);
+  Input Classify(const std::string& key);
+  void FollowPointer();  // pointer mode 2: the cursor to the mouse's position
   void End();
   void Run();
 };
@@ -252,7 +271,7 @@ bool Loop::ArcKey(const std::string& key) {
   const char c = key[0];
   if (c == 'Q' || c == '*' || c == kEnter) return true;
   if (c == '-') {
-    e.circle.DIR = -e.circle.DIR;
+    e.cursor.DIR = -e.cursor.DIR;
     p.Tone(100, b.SNDLEN);
   } else if ((c >= '1' && c <= '9') || c == '.') {
     e.StepEntry(key);
@@ -263,8 +282,7 @@ bool Loop::ArcKey(const std::string& key) {
 bool Loop::OwnKey(const std::string& key) {
   platform::Screen& s = m.screen();
   const char c = key[0];
-  if (Editor::LettersOf(Editor::SectionOfMenu(b.MENU)).find(c) != std::string_view::npos)
-    return true;
+  if (FindCommand(Editor::SectionOfMenu(b.MENU), c) != nullptr) return true;
   switch (c) {
     case '$':
       s.Cls();
@@ -396,8 +414,7 @@ void Loop::End() {
   p.Tone(b.MENU * 500, 2 * b.SNDLEN);
 }
 
-void Loop::Run() {
-  platform::Keyboard& kb = m.keyboard();
+void Loop::Enter() {
   KeyPreparation();
   SetSearchWindow();
   e.cursor.FALLBACKX = CentreX();
@@ -407,12 +424,12 @@ void Loop::Run() {
   if (b.XMAX != b.XMIN) b.SCALEX = b.SCRW / (b.XMAX - b.XMIN);
   if (b.YMAX != b.YMIN) b.SCALEY = b.SCRH / (b.YMAX - b.YMIN);
   b.MOVEX = b.MOVEY = 0;
-  if (b.PUNITX != 0) e.circle.ARCFX = b.PPIXX / b.PUNITX;
+  if (b.PUNITX != 0) e.cursor.ARCFX = b.PPIXX / b.PUNITX;
   if (b.PUNITY != 0) {
-    e.circle.ARCFY = b.PPIXY / b.PUNITY;
-    e.circle.ARCY0 = b.FRAMEH * b.PLOTUPI / b.PUNITY + b.YMIN;
+    e.cursor.ARCFY = b.PPIXY / b.PUNITY;
+    e.cursor.ARCY0 = b.FRAMEH * b.PLOTUPI / b.PUNITY + b.YMIN;
   }
-  e.circle.ARCX0 = b.XMIN;
+  e.cursor.ARCX0 = b.XMIN;
   e.cursor.NCOLS = Mono() ? 9 : 16;
   e.cursor.NFGCOLS = Mono() ? 3 : 16;
   p.PrintAt(12, 67, "X=");
@@ -429,149 +446,158 @@ void Loop::Run() {
       e.drawing.LSTYLE = -1;
     }
   }
+}
 
-  enum class Step { kMove, kShow, kPoll };
-  Step step = Step::kMove;
+bool Loop::MoveCursor(int& edge_tries, Single& sx, Single& sy) {
+  b.XCUR += b.MOVEX;
+  b.YCUR -= b.MOVEY;
+  sx = ScreenX(b, b.XCUR);
+  sy = ScreenY(b, b.YCUR);
+  if (Inside(sx, sy) || ++edge_tries >= kEdgeTriesMax) return true;
+  const bool pending = b.MOVEX != 0 || b.MOVEY != 0;
+  if (pending && b.PTRMODE != 1) {
+    b.XCUR -= b.MOVEX;
+    b.YCUR += b.MOVEY;
+  } else {
+    b.MOVEX = b.MOVEY = 0;
+    b.XCUR = e.cursor.FALLBACKX;
+    b.YCUR = e.cursor.FALLBACKY;
+  }
+  m.Sound(1700, 2);  // the edge click sounds whatever the audio setting
+  e.cursor.LASTKEY = b.CMD;
+  if (b.MENU == 5) {
+    b.XCUR = CentreX();
+    b.YCUR = CentreY();
+    // A move that leaves the window even from the centre is dropped.
+    if (edge_tries > 1) b.MOVEX = b.MOVEY = 0;
+    return false;
+  }
+  if (b.PTRMODE == 1) return false;
+  if (b.PTRMODE == 2) {
+    sx = ScreenX(b, b.XCUR);
+    sy = ScreenY(b, b.YCUR);
+    return true;
+  }
+  // Held keys typed ahead against the edge are swallowed with the next other read.
+  std::string k;
+  do {
+    k = m.keyboard().Inkey();
+  } while (!k.empty() && k == e.cursor.LASTKEY);
+  b.MOVEX = b.MOVEY = 0;
+  return false;
+}
+
+void Loop::PlaceCursor(Single sx, Single sy) {
+  b.IX = ToPixel(sx);
+  b.IY = ToPixel(sy);
+  if (e.cursor.LISTCOUNT > 14 && (b.IX != e.cursor.LOOKX || b.IY != e.cursor.LOOKY)) {
+    const int from = 14 + static_cast<int>(e.cursor.LISTOFS);
+    p.LineClear(from, 18, 67);
+    e.cursor.LOOKX = e.cursor.LOOKY = 0;
+    e.cursor.LISTROW = static_cast<Single>(from);
+    e.cursor.LISTCOUNT = 14;
+  }
+  const int colour = m.screen().Point(b.IX, b.IY);
+  if (colour > 0 && (b.IX != e.cursor.LOOKX || b.IY != e.cursor.LOOKY)) {
+    e.cursor.LISTCOL = 69;
+    e.PointLookup();
+  }
+  e.DrawCursor();
+  ShowPosition();
+}
+
+bool Loop::ReadKey(std::string& key) {
+  if (e.cursor.KEYPENDING == 1) {
+    e.cursor.KEYPENDING = 0;
+    key = b.CMD;
+    return true;
+  }
+  // CMD keeps the last key while none is waiting, so a snapshot taken while the loop
+  // waits still shows the command that brought the section up.
+  key = m.keyboard().Inkey();
+  if (!key.empty()) b.CMD = key;
+  if (b.NEXTMENU == 0) return true;
+  b.CMD = key;
+  return false;
+}
+
+Loop::Input Loop::Classify(const std::string& key) {
+  if (b.PTRMODE == 1) {
+    if (!key.empty()) {
+      if (key.size() == 2 && static_cast<unsigned char>(key[1]) == kInsert) return Input::kExtended;
+      return key.size() == 1 ? Input::kKey : Input::kIgnored;
+    }
+    if (b.MOVEX == 0 && b.MOVEY == 0) return Input::kIdle;
+    e.cursor.FALLBACKX = b.XCUR;
+    e.cursor.FALLBACKY = b.YCUR;
+    return Input::kMoved;
+  }
+  if (b.PTRMODE == 2) {
+    if (!key.empty()) return key.size() == 1 ? Input::kKey : Input::kIgnored;
+    if (e.cursor.MOUSEHID == 1 || e.cursor.MOUSEON != 1 ||
+        (e.cursor.MX == b.IX && e.cursor.MY == b.IY))
+      return Input::kIdle;
+    FollowPointer();
+    return Input::kMoved;
+  }
+  switch (key.size()) {
+    case 0: return Input::kIdle;
+    case 1: return Input::kKey;
+    case 2: return Input::kExtended;
+    default: return Input::kIgnored;
+  }
+}
+
+void Loop::FollowPointer() {
+  const bool on_point = b.IU > 0 && At(b.IU) < b.SX.size() && At(b.IU) < b.X.size() &&
+                        b.SX[At(b.IU)] == e.cursor.MX && b.SY[At(b.IU)] == e.cursor.MY;
+  b.IX = e.cursor.MX;
+  b.IY = e.cursor.MY;
+  if (on_point) {
+    // The exact stored point: a position kept from after the cursor left it would take the
+    // cursor back there, away from the pointer, and chase it for ever.
+    b.XCUR = b.X[At(b.IU)];
+    b.YCUR = b.Y[At(b.IU)];
+  } else {
+    b.XCUR = b.IX / b.SCALEX + b.XMIN;
+    b.YCUR = (b.SCRH - b.IY) / b.SCALEY + b.YMIN;
+  }
+  b.MOVEX = b.MOVEY = 0;
+}
+
+void Loop::Run() {
+  Enter();
+  bool move = true;  // a move is due before the cursor is shown again
   int edge_tries = 0;
   for (;;) {
     if (b.MENU < 1 || b.MENU > 7) b.MENU = 1;
-    if (step == Step::kMove) {
-      b.XCUR += b.MOVEX;
-      b.YCUR -= b.MOVEY;
-      Single sx = ScreenX(b, b.XCUR);
-      Single sy = ScreenY(b, b.YCUR);
-      if (!Inside(sx, sy) && ++edge_tries < kEdgeTriesMax) {
-        const bool pending = b.MOVEX != 0 || b.MOVEY != 0;
-        if (pending && b.PTRMODE != 1) {
-          b.XCUR -= b.MOVEX;
-          b.YCUR += b.MOVEY;
-        } else {
-          b.MOVEX = b.MOVEY = 0;
-          b.XCUR = e.cursor.FALLBACKX;
-          b.YCUR = e.cursor.FALLBACKY;
-        }
-        m.Sound(1700, 2);  // the edge click sounds whatever the audio setting
-        e.cursor.LASTKEY = b.CMD;
-        if (b.MENU == 5) {
-          b.XCUR = CentreX();
-          b.YCUR = CentreY();
-          // A move that leaves the window even from the centre is dropped.
-          if (edge_tries > 1) b.MOVEX = b.MOVEY = 0;
-          continue;
-        }
-        if (b.PTRMODE == 1) continue;
-        if (b.PTRMODE == 2) {
-          sx = ScreenX(b, b.XCUR);
-          sy = ScreenY(b, b.YCUR);
-        } else {
-          // Held keys typed ahead against the edge are swallowed with the next other read.
-          std::string k;
-          do {
-            k = kb.Inkey();
-          } while (!k.empty() && k == e.cursor.LASTKEY);
-          b.MOVEX = b.MOVEY = 0;
-          continue;
-        }
-      }
+    if (move) {
+      Single sx = 0, sy = 0;
+      if (!MoveCursor(edge_tries, sx, sy)) continue;
       edge_tries = 0;
-      // Step 11.
-      b.IX = ToPixel(sx);
-      b.IY = ToPixel(sy);
-      if (e.cursor.LISTCOUNT > 14 && (b.IX != e.cursor.LOOKX || b.IY != e.cursor.LOOKY)) {
-        const int from = 14 + static_cast<int>(e.cursor.LISTOFS);
-        p.LineClear(from, 18, 67);
-        e.cursor.LOOKX = e.cursor.LOOKY = 0;
-        e.cursor.LISTROW = static_cast<Single>(from);
-        e.cursor.LISTCOUNT = 14;
-      }
-      const int colour = m.screen().Point(b.IX, b.IY);
-      if (colour > 0 && (b.IX != e.cursor.LOOKX || b.IY != e.cursor.LOOKY)) {
-        e.cursor.LISTCOL = 69;
-        e.PointLookup();
-      }
-      e.DrawCursor();
-      ShowPosition();
-      step = Step::kPoll;
+      PlaceCursor(sx, sy);
+      move = false;
     }
-
-    // Step 14.
     PollMouse();
     e.DrawCursor();
-    // Step 15.
-    bool idle = false;
     std::string key;
-    if (e.cursor.KEYPENDING == 1) {
-      e.cursor.KEYPENDING = 0;
-      key = b.CMD;
-    } else {
-      // CMD keeps the last key while none is waiting, so a snapshot taken while the loop
-      // waits still shows the command that brought the section up.
-      key = kb.Inkey();
-      if (!key.empty()) b.CMD = key;
-      if (b.NEXTMENU != 0) {
-        b.CMD = key;
-        break;
-      }
-    }
-    // Step 16.
-    bool one_char = false;
-    bool extended = false;
-    if (b.PTRMODE == 1) {
-      if (!key.empty()) {
-        extended = key.size() == 2 && static_cast<unsigned char>(key[1]) == kInsert;
-        one_char = !extended;
-      } else if (b.MOVEX != 0 || b.MOVEY != 0) {
-        e.cursor.FALLBACKX = b.XCUR;
-        e.cursor.FALLBACKY = b.YCUR;
-        step = Step::kMove;
-        continue;
-      } else {
-        idle = true;
-      }
-    } else if (b.PTRMODE == 2) {
-      if (!key.empty()) {
-        one_char = true;
-      } else if (e.cursor.MOUSEHID == 1 || e.cursor.MOUSEON != 1 ||
-                 (e.cursor.MX == b.IX && e.cursor.MY == b.IY)) {
-        idle = true;
-      } else {
-        const bool on_point = b.IU > 0 && At(b.IU) < b.SX.size() && At(b.IU) < b.X.size() &&
-                              b.SX[At(b.IU)] == e.cursor.MX && b.SY[At(b.IU)] == e.cursor.MY;
-        b.IX = e.cursor.MX;
-        b.IY = e.cursor.MY;
-        if (on_point) {
-          // The exact stored point: a position kept from after the cursor left it would
-          // take the cursor back there, away from the pointer, and chase it for ever.
-          b.XCUR = b.X[At(b.IU)];
-          b.YCUR = b.Y[At(b.IU)];
-        } else {
-          b.XCUR = b.IX / b.SCALEX + b.XMIN;
-          b.YCUR = (b.SCRH - b.IY) / b.SCALEY + b.YMIN;
-        }
-        b.MOVEX = b.MOVEY = 0;
-        step = Step::kMove;
-        continue;
-      }
-    } else {
-      idle = key.empty();
-      one_char = key.size() == 1;
-      extended = key.size() == 2;
-    }
-
-    if (one_char && key.size() == 1) {
-      // Step 18.
-      KeyPreparation();
-      const bool ends = b.MENU == 5 ? ArcKey(key) : OwnKey(key);
-      if (ends) break;
-    } else if (extended) {
-      // Step 19.
-      Extended(key);
-      step = Step::kMove;
+    if (!ReadKey(key)) break;
+    const Input input = Classify(key);
+    if (input == Input::kMoved) {
+      move = true;
       continue;
     }
-    // Step 17: the cursor reappears; with nothing to do the machine waits for the user.
+    if (input == Input::kKey) {
+      KeyPreparation();
+      if (b.MENU == 5 ? ArcKey(key) : OwnKey(key)) break;
+    } else if (input == Input::kExtended) {
+      Extended(key);
+      move = true;
+      continue;
+    }
+    // The cursor reappears; with nothing to do the machine waits for the user.
     e.DrawCursor();
-    if (idle) m.Idle();
+    if (input == Input::kIdle) m.Idle();
   }
   End();
 }

@@ -1,23 +1,18 @@
 // The drafting editor MAIN: one Editor is made fresh for every run of the program, so
 // nothing but the shared block and the files written survives a hand-over. Every command
-// of the editor is a member named <Menu><Command>; each group of them lives in its own
-// .cpp file under src/editor and src/commands. Each menu's working fields are a struct
-// declared with that menu's code and held here by value; the formats and devices of
-// src/output are objects held here too.
+// of the editor is a member named <Menu><Command>, defined in its menu's file under
+// src/commands (draw_menu.cpp ... adop_menu.cpp); the menus run them only through the
+// command table, which is data built there. Each menu's working fields are a struct
+// declared with that menu's code: the editor holds them by reference and never includes
+// their headers, so a change to one menu's fields rebuilds only the files that use them.
+// The formats and devices of src/output are objects held here too.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "commands/circles.h"
-#include "commands/draw_menu.h"
-#include "commands/edit_menu.h"
-#include "commands/io_menu.h"
-#include "commands/key_in.h"
-#include "commands/layers.h"
-#include "commands/limits.h"
-#include "commands/oper_menu.h"
 #include "editor/cursor_fields.h"
 #include "output/data_store.h"
 #include "output/plot_link.h"
@@ -41,15 +36,44 @@ enum class TrapOutcome {
 
 class Editor;
 
-// One command of a menu: the section, its letter and the member that runs it. The rows are
-// in src/editor/command_table.cpp; a command joins its menu by adding its row there.
+// The menus' working fields (declared in src/commands) and the store that owns them, made
+// by the command library (src/commands/menu_fields.cpp).
+struct CircleFields;
+struct DrawFields;
+struct EditFields;
+struct IoFields;
+struct KeyInFields;
+struct LayerFields;
+struct LimitsFields;
+struct OperFields;
+struct SymbolFields;
+struct MenuFields;
+struct MenuFieldsDeleter {
+  void operator()(MenuFields* fields) const;
+};
+using MenuFieldsStore = std::unique_ptr<MenuFields, MenuFieldsDeleter>;
+MenuFieldsStore MakeMenuFields();
+// One menu's fields in the store; instantiated for each of the structs above.
+template <class T>
+T& FieldsOf(MenuFields& fields);
+
+// One command of a menu: the section, its letter, the line its panel shows, its statement
+// number and the member that runs it. While it runs, ERL shows section x 100 + place; the
+// places were numbered before the panels took their order, which is why I/O and MISC's
+// differ from it.
 struct CommandRow {
   Section section;
   char letter;
+  std::string_view label;  // PANEL(3..10): "L = LINES"
+  int place;
   void (Editor::*run)();
 };
+// The command table, built with the commands (src/commands/command_table.cpp): the sections
+// in turn, each one's rows in its panel's order. The editor knows the commands only as this
+// data.
+std::span<const CommandRow> CommandRows();
+std::span<const CommandRow> CommandRows(Section s);  // one section's rows
 const CommandRow* FindCommand(Section s, char letter);
-std::span<const CommandRow> CommandRows();  // every row, in the table's order
 
 class Editor {
  public:
@@ -64,6 +88,10 @@ class Editor {
   SharedBlock& b;
   Panel panel;
 
+ private:
+  MenuFieldsStore fields_;  // before the references into it below
+
+ public:
   // ---- Start-up and command loop (src/editor/start_up.cpp, menus.cpp) ----
   void StartUp();      // the start-up order up to the dispatch
   Section Dispatch();  // the RESUMESEL entry; returns the first section shown
@@ -93,7 +121,6 @@ class Editor {
 
   static int MenuOf(Section s);
   static int ResumeOf(Section s);
-  static std::string_view LettersOf(Section s);
   // The section of a MENU value (see ds::SectionOfMenu in panel/panel.h).
   static Section SectionOfMenu(Single menu) { return Section(ds::SectionOfMenu(menu)); }
 
@@ -125,9 +152,9 @@ class Editor {
   void MouseCall();  // MFUNC, MB, MX, MY through the mouse driver
   MouseLink mouse_link{m.mouse()};
 
-  // ---- DRAW menu (src/commands/draw_menu.cpp, frame_grid.cpp, measure.cpp) ----
+  // ---- DRAW menu (src/commands/draw_menu.cpp, measure.cpp) ----
   DrawingPass drawing{panel};  // the drawing pass and the plot buffer of this run
-  DrawFields draw;
+  DrawFields& draw;
   void DrawMenuEntry();    // LMODE normalised on every entry of the menu
   void DrawLinesPoints();  // L and P: one vertex a key press, until another letter
   void BeginLine(bool point, bool from_vertex = false);
@@ -146,8 +173,8 @@ class Editor {
   void DrawDrawing();
   void ShowArea();
   void ShowLength(Single dx, Single dy, Single d, Single total);
-  // Circles and arcs (src/commands/circles.cpp).
-  CircleFields circle;
+  // Circles and arcs (C and A in draw_menu.cpp, the rest in src/commands/circles.cpp).
+  CircleFields& circle;
   void DrawCircle();  // C: centre, then a boundary point
   void DrawArc();     // A: two ends, then the centre stepped along the bisector
   // Appends the circle (arc false) or the arc of XREF, YREF, RADIUS from ANGLE0 to ANGLE,
@@ -164,7 +191,7 @@ class Editor {
   bool AcceptFigure(int row);
 
   // ---- EDIT menu and the list operations (src/commands/edit_menu.cpp, list_ops.cpp) ----
-  EditFields edit;
+  EditFields& edit;
   // The list operations are the one way to change the point list in the middle. Each
   // moves the four arrays X, Y, SX, SY together, one move per array, and keeps the
   // remembered range LASTSTART..LASTEND on the entries it named.
@@ -196,8 +223,9 @@ class Editor {
   // AskRange at row with whole indices: ISTART, IEND and the remembered range rounded.
   // False when the range was refused.
   bool AskWholeRange(int row);
-  // The drawing pass over from..to in mode (1 draw, 0 erase).
-  void PassOver(int from, int to, int mode);
+  // The drawing pass over from..to, drawn in the pen colours or erased (DRAWMODE 1 or 0).
+  enum class Pass { kErase = 0, kDraw = 1 };
+  void PassOver(int from, int to, Pass pass);
   // Gaps of na entries before entry a and nc before entry c (a <= c, both 1..M + 1) in
   // one move per array; M grows by na + nc and the remembered range follows as if the
   // entries had been inserted one at a time. The gaps' contents are left to the caller.
@@ -222,8 +250,8 @@ class Editor {
   void FindUnmark();     // FIND: the mark off again, if one is shown
 
   // ---- OPER menu (src/commands/oper_menu.cpp, smooth_request.cpp) ----
-  // Every entry of the menu sets LENTOTAL = 0 (ShowPanel).
-  OperFields oper;
+  OperFields& oper;
+  void OperMenuEntry();  // every entry of the menu (ShowPanel): LENTOTAL = 0
   // Z: the window zoomed by the factor about the cursor (0: the zoom copy back); a window
   // without extent or one that overflows keeps the old one (" MAX. LIMIT ").
   void OperZoom();
@@ -240,22 +268,36 @@ class Editor {
   // "CINCH A PT!" at row, the error tune and a pause.
   bool ReferenceInRange(int row);
 
-  // ---- I/O and MISC menus (src/commands/file_commands.cpp, data_dialogues.cpp,
+  // ---- I/O, MISC and ADOP menus (src/commands/io_menu.cpp, misc_menu.cpp,
+  // adop_menu.cpp), in panel order ----
+  void IoKeyIn();      // I/O K: KeyIn inside a view of the drawing area
+  void IoDigitize();   // I/O D: TRACER after the confirmation
+  void IoRead();       // I/O R
+  void IoWrite();      // I/O W: the WRITE sequence
+  void IoValues();     // I/O V
+  void IoPlot();       // I/O P
+  void IoLimits();     // I/O X: the full dialogue; the I/O menu at once when nothing changed
+  void IoLayers();     // I/O L
+  void MiscFreeze();   // MISC F
+  void MiscRestore();  // MISC R
+  void MiscClear();    // MISC C: the empty drawing, and the restart through BENDER
+  void MiscArea();     // MISC A: AREA
+  void MiscText();     // MISC T: SCRIBE, with the scratch drawing and picture
+  void MiscSymbol();   // MISC S
+  void MiscHatch();    // MISC H: STIPPLE, with the scratch drawing and picture
+  void MiscEnd();      // MISC E: "SAVE DWG?  " and the end of the program
+  void AdopArrows();   // ADOP D: ARROWS; a refusal shows ADOP again
+  void AdopConfig();   // ADOP C: BENDER
+  void AdopHusk();     // ADOP S: HUSK, after the drawing or the layer is saved
+
+  // ---- The dialogues of I/O and MISC (src/commands/confirm.cpp, data_dialogues.cpp,
   // picture_dialogue.cpp, plot_dialogue.cpp, plot_files.cpp) ----
-  IoFields io;
+  IoFields& io;
   DataStore store{m, b, panel};               // point data files and pictures
   PlotterLink plotter{m, b, panel, drawing};  // the plot job and the plotter link
   // Sure at row: CONFIRMED = 1 on an answer beginning with "Y"; a refusal shows the menu
   // again without a redraw (SHOWAGAIN = 1). Returns CONFIRMED == 1.
   bool Confirm(int row);
-  void IoDigitize();       // I/O D: TRACER after the confirmation
-  void IoRead();           // I/O R
-  void IoWrite();          // I/O W: the WRITE sequence
-  void IoValues();         // I/O V
-  void IoPlot();           // I/O P
-  void MiscFreeze();       // MISC F
-  void MiscRestore();      // MISC R
-  void MiscEnd();          // MISC E: "SAVE DWG?  " and the end of the program
   void ReadDialogue();     // READ: "APPEND?  ", the disk prompt, listing and name
   void WriteDialogue();    // WRITE: name, range, the file and its count
   void FreezeSnapshot();   // the drawing to "FREEZE" + n + ".DAT"
@@ -268,11 +310,10 @@ class Editor {
   void PlotPass();
   void PlotDialogue();  // the questions, the sending and "ANOTHER COPY?"
 
-  // ---- Limits, key-in and the hand-overs of I/O, MISC and ADOP (src/commands/limits.cpp,
-  // key_in.cpp, handovers.cpp) ----
-  LimitsFields lim;
-  KeyInFields keyin;
-  void IoLimits();  // I/O X: the full dialogue; the I/O menu at once when nothing changed
+  // ---- Limits, key-in and the hand-overs (src/commands/limits.cpp, key_in.cpp,
+  // handovers.cpp) ----
+  LimitsFields& lim;
+  KeyInFields& keyin;
   // Shows the limits at rows 1 to 10 from column 67. With lim.LIMMODE = 3 that is all
   // (ZOOM's display: nothing asked, nothing changed, LIMCHANGED untouched). Otherwise the
   // frame question and then, when the frame stayed, the limits question follow; on return
@@ -286,7 +327,6 @@ class Editor {
   void CopyLimitsToZoom();
   void GridOff();  // GRIDON 0 without clearing the screen
   void GridOn();   // GRIDON 1 with the intervals of the current window
-  void IoKeyIn();  // I/O K: KeyIn inside a view of the drawing area
   // Cartesian entry from a typed START index, or polar from the cursor; every complete
   // point is stored and drawn by StorePoint. M never shrinks.
   void KeyIn();
@@ -297,8 +337,8 @@ class Editor {
   void StartWithDiskPrompt();
   void StartWithDiskPrompt(std::string title, std::string program);
   // ---- Layers and symbols (src/commands/layers.cpp, symbols.cpp) ----
-  LayerFields layer;
-  SymbolFields symbol;
+  LayerFields& layer;
+  SymbolFields& symbol;
   // Points 1 to M to LAYERDRIVE + LAYERNAME (".DAT" added when missing) in the quiet form,
   // when a layer is named and the point list holds it: this run read it, or M > 0 (the
   // list the editor came back with). Shows "UPDATING" on the cleared panel. True when the
@@ -326,25 +366,22 @@ class Editor {
   // singles or to an x that reads as a break.
   enum class SymbolPlaced { kNothing, kPlaced, kOffScale };
   SymbolPlaced PlaceSymbolOnce();
-  void IoLayers();    // I/O L
-  void LayerMenu();   // screen merge, or LAYER to define the layers
-  void MiscClear();   // MISC C: the empty drawing, and the restart through BENDER
-  void MiscArea();    // MISC A: AREA
-  void MiscText();    // MISC T: SCRIBE, with the scratch drawing and picture
-  void MiscSymbol();  // MISC S
-  void MiscHatch();   // MISC H: STIPPLE, with the scratch drawing and picture
-  void AdopArrows();  // ADOP D: ARROWS; a refusal shows ADOP again
-  void AdopHusk();    // ADOP S: HUSK, after the drawing or the layer is saved
-  void AdopConfig();  // ADOP C: BENDER
+  void LayerMenu();  // I/O L: screen merge, or LAYER to define the layers (handovers.cpp)
 
   // ---- Working fields of the start-up, menus and error trap ----
   Single XPICK = 0, YPICK = 0;  // the cursor position when the last command was read
   std::string PROG;             // the program StartProgram starts
+  // The title shown and the program started by StartWithDiskPrompt.
   std::string PROGTITLE, PROGNAME2;
-  Single I = 0;              // LOOPI at the error (error panel "I=")
-  std::string DX;            // CMD at the error (error panel "DX$=")
-  Single ERR = 0;            // the error number (error panel "ERR=")
-  Single ERL = 0;            // where the error arose (error panel "ERL=")
+  // The error panel's values, kept by the error trap when an internal error arose:
+  Single I = 0;    // the loop index LOOPI of the failed operation ("I=")
+  std::string DX;  // the command key CMD that was running ("DX$=")
+  Single ERR = 0;  // the error number ("ERR=")
+  Single ERL = 0;  // the statement STMT that was running ("ERL=")
+  // A directory listing is running: its failure shows "NO FILE(S) " instead of the disk
+  // errors.
+  Single DIRLISTING = 0;
+  Single LAYERERR = 0;       // set by the error trap when a layer or symbol read failed
   Single SCRATCHSAVING = 0;  // 1 while the error trap's scratch save runs (once only)
   std::string LASTPLOTCMD;   // the last plotter command text (error panel)
   Single ENDED = 0;          // 1 once EndProgram or the error panel's Escape ran
@@ -358,6 +395,9 @@ class Editor {
   // The orderly end travels as this, so no operation continues after it.
   struct Ended {};
   [[noreturn]] void Finish();
+  // The error trap's internal-error panel, the scratch save and the choice between the
+  // end of the program (Escape) and the DRAW menu (Enter).
+  TrapOutcome InternalError(const RunError& e);
   // Raises an internal error when DS_TEST_FAULT names the section and command.
   void CheckTestFault(Section s);
   std::string test_fault_;

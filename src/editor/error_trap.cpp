@@ -49,7 +49,7 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
   if (store.FAULT && store.FAULT->code == e.number()) fault = store.FAULT;
   store.FAULT.reset();
 
-  if (io.DIRLISTING == 1 || store.APPENDREAD == 1 || store.PICMERGE == 1) {
+  if (DIRLISTING == 1 || store.APPENDREAD == 1 || store.PICMERGE == 1) {
     // The screen merge asks for its name lower on the panel; the message goes there.
     const std::string shown = fault ? "BAD FILE   " : "NO FILE(S) ";
     if (store.PICMERGE == 1) {
@@ -62,8 +62,8 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
     // The reader changes M only at the end of a good read, so the count before the read
     // is still there.
     if (m.files().IsOpen(1)) m.files().Abandon(1);
-    io.LAYERERR = 1;
-    io.DIRLISTING = store.APPENDREAD = store.PICMERGE = 0;
+    LAYERERR = 1;
+    DIRLISTING = store.APPENDREAD = store.PICMERGE = 0;
     return TrapOutcome::kEndOperation;
   }
 
@@ -103,8 +103,11 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
     case ErrorCode::kDeviceIo: return TrapOutcome::kEndOperation;
     default: break;
   }
+  return InternalError(e);
+}
 
-  // Internal error.
+TrapOutcome Editor::InternalError(const RunError& e) {
+  platform::Screen& s = m.screen();
   I = b.LOOPI;
   DX = b.CMD;
   b.CMD = "F";
@@ -167,7 +170,8 @@ TrapOutcome Editor::ErrorTrap(const RunError& e) {
 }
 
 void Editor::ShowLines(int row, int col, std::span<const std::string> lines) {
-  // The panel printer prints PANEL(1..n); the error panel fills it as the original did.
+  // The panel printer prints from PANEL(1..n), so the lines are stored there first; they
+  // stay in the block after the panel is gone.
   for (std::size_t i = 0; i < lines.size(); ++i) b.PANEL.at(i + 1) = lines[i];
   panel.PROW = static_cast<Single>(row);
   panel.PCOL = static_cast<Single>(col);

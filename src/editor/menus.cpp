@@ -1,5 +1,6 @@
 // The menu skeleton: the six sections, their panels, the section tail, the menu switch,
 // the hand-over and the end.
+#include <algorithm>
 #include <array>
 
 #include "editor/editor.h"
@@ -13,47 +14,17 @@ namespace {
 struct SectionInfo {
   int menu;
   int resumesel;
-  std::string_view letters;
-  std::string_view name;                  // as DS_TEST_FAULT names it
-  std::array<std::string_view, 9> panel;  // PANEL(2) title, PANEL(3..10) items
+  std::string_view name;   // as DS_TEST_FAULT names it
+  std::string_view title;  // PANEL(2); PANEL(3..10) are the command table's rows
 };
 
 constexpr std::array<SectionInfo, 6> kSections{{
-    {1,
-     4,
-     "LPRBCAGS",
-     "DRAW",
-     {"MENU1 (DRAW)", "L = LINES", "P = POINTS", "R = RETRY", "B = BOX", "C = CIRCLE", "A = ARC",
-      "G = GRID", "S = SELECT"}},
-    {2,
-     5,
-     "MIDTEFLS",
-     "EDIT",
-     {"MENU2 (EDIT)", "M = MOVE", "I = INSERT", "D = DELETE", "T = TRANSL", "E = ERASE", "F = FIND",
-      "L = LINEDIT", "S = SCALE"}},
-    {3,
-     1,
-     "ZRSFLCME",
-     "OPER",
-     {"MENU3 (OPER)", "Z = ZOOM", "R = ROTATE", "S = SMOOTH", "F = FILTER", "L = LENGTH",
-      "C = COPY", "M = MIRROR", "E = EXPAND "}},
-    {4,
-     2,
-     "KDRWVPLX",
-     "IO",
-     {"MENU4 (I/O)", "K = KEY-IN", "D = DIGITIZ", "R = READ", "W = WRITE", "V = VALUES",
-      "P = PLOTTER", "X = XYLMTS", "L = LAYERS"}},
-    {6,
-     6,
-     "CRFAETSH",
-     "MISC",
-     {"MENU5 (MISC)", "F = FREEZE", "R = RESTORE", "C = CLEAR", "A = AREA", "T = TEXT",
-      "S = SYMBOL", "H = HATCH", "E = END PGM"}},
-    {7,
-     6,
-     "DCS",
-     "ADOP",
-     {"MENU6 (ADOP)", "D = ARROWS", "C = CONFIG", "S = HUSK", "", "", "", "", ""}},
+    {1, 4, "DRAW", "MENU1 (DRAW)"},
+    {2, 5, "EDIT", "MENU2 (EDIT)"},
+    {3, 1, "OPER", "MENU3 (OPER)"},
+    {4, 2, "IO", "MENU4 (I/O)"},
+    {6, 6, "MISC", "MENU5 (MISC)"},
+    {7, 6, "ADOP", "MENU6 (ADOP)"},
 }};
 
 const SectionInfo& Info(Section s) { return kSections[static_cast<std::size_t>(s) - 1]; }
@@ -62,13 +33,29 @@ const SectionInfo& Info(Section s) { return kSections[static_cast<std::size_t>(s
 
 int Editor::MenuOf(Section s) { return Info(s).menu; }
 int Editor::ResumeOf(Section s) { return Info(s).resumesel; }
-std::string_view Editor::LettersOf(Section s) { return Info(s).letters; }
+
+std::span<const CommandRow> CommandRows(Section s) {
+  const std::span<const CommandRow> all = CommandRows();
+  const auto in = [s](const CommandRow& row) { return row.section == s; };
+  const auto first = std::find_if(all.begin(), all.end(), in);
+  const auto last = std::find_if_not(first, all.end(), in);
+  return {first, last};
+}
+
+const CommandRow* FindCommand(Section s, char letter) {
+  for (const CommandRow& row : CommandRows(s))
+    if (row.letter == letter) return &row;
+  return nullptr;
+}
 
 void Editor::ShowPanel(Section s) {
   const SectionInfo& info = Info(s);
-  if (s == Section::kOper) oper.LENTOTAL = 0;
+  if (s == Section::kOper) OperMenuEntry();
   b.MENU = static_cast<Single>(info.menu);
-  for (std::size_t i = 0; i < info.panel.size(); ++i) b.PANEL[i + 2] = std::string(info.panel[i]);
+  b.PANEL[2] = std::string(info.title);
+  const std::span<const CommandRow> rows = CommandRows(s);
+  for (std::size_t i = 0; i < 8; ++i)
+    b.PANEL[i + 3] = i < rows.size() ? std::string(rows[i].label) : std::string();
   b.RESUMESEL = static_cast<Single>(info.resumesel);
   panel.MenuPanel();
 }
@@ -101,11 +88,11 @@ Section Editor::MenuSwitch() {
 void Editor::RunCommand(Section s) {
   if (b.CMD.size() != 1) return;
   const char letter = b.CMD[0];
-  const std::size_t pos = Info(s).letters.find(letter);
-  if (pos == std::string_view::npos) return;
-  STMT = static_cast<Single>(static_cast<int>(s) * 100 + static_cast<int>(pos) + 1);
+  const CommandRow* row = FindCommand(s, letter);
+  if (row == nullptr) return;
+  STMT = static_cast<Single>(static_cast<int>(s) * 100 + row->place);
   CheckTestFault(s);
-  if (const CommandRow* row = FindCommand(s, letter)) (this->*(row->run))();
+  (this->*(row->run))();
   STMT = 0;
 }
 

@@ -10,7 +10,20 @@
 namespace ds {
 
 Editor::Editor(platform::Machine& machine, SharedBlock& block)
-    : m(machine), b(block), panel(machine, block), test_fault_(platform::TestFaultCommand()) {}
+    : m(machine),
+      b(block),
+      panel(machine, block),
+      fields_(MakeMenuFields()),
+      draw(FieldsOf<DrawFields>(*fields_)),
+      circle(FieldsOf<CircleFields>(*fields_)),
+      edit(FieldsOf<EditFields>(*fields_)),
+      oper(FieldsOf<OperFields>(*fields_)),
+      io(FieldsOf<IoFields>(*fields_)),
+      lim(FieldsOf<LimitsFields>(*fields_)),
+      keyin(FieldsOf<KeyInFields>(*fields_)),
+      layer(FieldsOf<LayerFields>(*fields_)),
+      symbol(FieldsOf<SymbolFields>(*fields_)),
+      test_fault_(platform::TestFaultCommand()) {}
 
 int RunMain(platform::Machine& m, SharedBlock& b) {
   Editor editor(m, b);

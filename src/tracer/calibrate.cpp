@@ -20,14 +20,13 @@ const std::string kLeftArrow = std::string(1, '\0') + "K";
 
 }  // namespace
 
-void Tracer::ScaleSetup(int mode) {
+void Tracer::ScaleSetup(ScaleFor target) {
   ScaleFactors(b, frame);
-  if (mode == 3 || mode == 4) {
+  if (target == ScaleFor::kPlotter) {
     OpenPlotterT();
     SendPlotterText(b.PlotText(plottxt::kPenSel) + "1");
     return;
   }
-  if (mode != 0) return;
   PrepareScreenCommands(b);
   panel.ScreenSetup();
   ScreenFactors(b);
@@ -105,7 +104,7 @@ void Tracer::Calibrate() {
     frame.CALMODE = 1;
     // During calibration user units are inches of the paper frame.
     b.XMIN = 0, b.XMAX = b.PLOTW, b.YMIN = 0, b.YMAX = b.PLOTH;
-    ScaleSetup(0);
+    ScaleSetup(ScaleFor::kScreen);
     GridScale(b, frame);
     DrawFrame(panel, frame.GRIDCX, frame.GRIDCY);
     panel.PrintAt(2, 69, "DIGITIZER");

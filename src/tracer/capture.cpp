@@ -45,7 +45,7 @@ void Tracer::TabletScreen() {
   panel.ScreenSetup();
   tab.misfit_shown = false;  // the next record that does not fit says so again
   GridScale(b, frame);
-  ScaleSetup(0);
+  ScaleSetup(ScaleFor::kScreen);
   // The layers' picture goes under the drawing once the screen set-up has cleared it.
   if (b.LAYERSON == 1) DataStore(m, b, panel).LoadScratchPicture();
   if (b.M > 0) {

@@ -145,7 +145,7 @@ void Tracer::PenScreen(int phase) {
     pen.reference = "(XMIN, YMIN)";
     PointTable(true);
   }
-  ScaleSetup(3);
+  ScaleSetup(ScaleFor::kPlotter);
   pen.DIRX = pen.DIRY = 0;
   if (phase == 2) b.DIGDIV = pen.CORNERSTEP;
   // A step below one would stand the pen still (and a zero step divides the mouse motion).

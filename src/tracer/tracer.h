@@ -216,7 +216,10 @@ class Tracer {
   bool CursorConversion();
 
   // Calibration and frames.
-  void ScaleSetup(int mode);
+  // The scale factors, then what the next drawing goes to: the screen (its set-up and
+  // pixel factors, the plot buffer emptied) or the plotter (opened, pen 1 selected).
+  enum class ScaleFor { kScreen, kPlotter };
+  void ScaleSetup(ScaleFor target);
   void Calibrate();
   // The texts of one corner's instructions at rows 4 to 7 of the panel.
   struct CornerTexts {

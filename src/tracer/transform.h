@@ -25,10 +25,10 @@ struct FrameFields {
 // is 2, not 1.999).
 Single ToleranceFilter(Single v, Single tol);
 
-// The part of ScaleSetup every mode does: PLOTUPI from PLOTRES, PUNITX, PUNITY, LLPX, LLPY.
+// The part of ScaleSetup every target needs: PLOTUPI from PLOTRES, PUNITX, PUNITY, LLPX, LLPY.
 // Zero-sized limits raise RunError 11.
 void ScaleFactors(SharedBlock& b, FrameFields& f);
-// PPIXX and PPIXY of ScaleSetup's mode 0 (screen drawing).
+// PPIXX and PPIXY of ScaleSetup for the screen.
 void ScreenFactors(SharedBlock& b);
 
 // GRIDCX, GRIDCY, SCALEX, SCALEY from the limits. Zero-sized limits or no grid intervals

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "commands/circles.h"
+#include "commands/draw_menu.h"
 #include "dxf_io.h"
 #include "editor/editor.h"
 #include "platform/machine.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/draw_menu.h"
 #include "editor/editor.h"
 #include "platform/machine.h"
 #include "support/test_block.h"
@@ -190,7 +191,7 @@ TEST_P(ArcEnds, StartNearTheFirstPickAndEndExactlyOnTheSecond) {
       SCOPED_TRACE(reverse);
       SCOPED_TRACE(dir);
       e.circle.REVERSE = reverse;
-      e.circle.DIR = dir;
+      e.cursor.DIR = dir;
       EndOn(0.5f, 0.5f);
       Arc(c.xa, c.ya, c.xe, c.ye, c.steps);
       const std::vector<Pt> pts = Added();
@@ -252,7 +253,7 @@ TEST_F(CirclesTest, CentreStepFollowsTheChordBisector) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     e.circle.XA = c.xa, e.circle.YA = c.ya, e.circle.XE = c.xe, e.circle.YE = c.ye,
-    e.circle.DIR = c.dir;
+    e.cursor.DIR = c.dir;
     e.CentreStep();
     EXPECT_FLOAT_EQ(e.circle.DXC, c.dxc);
     EXPECT_FLOAT_EQ(e.circle.DYC, c.dyc);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/edit_menu.h"
 #include "editor/editor.h"
 #include "support/editor_fixture.h"
 #include "support/screen_text.h"

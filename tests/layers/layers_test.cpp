@@ -1,5 +1,7 @@
 // The layered redraw, the current layer's update and the symbol command on an editor over
 // a scripted machine whose drive C: is a fresh folder.
+#include "commands/layers.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 

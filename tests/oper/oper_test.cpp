@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/limits.h"
 #include "commands/oper_menu.h"
 #include "editor/editor.h"
 #include "support/editor_fixture.h"

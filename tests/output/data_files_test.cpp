@@ -328,9 +328,9 @@ TEST_F(DataFilesTest, SymbolLayerAndMergeReadsShowNoFiles) {
        {Case{"APPENDREAD", 20, 70}, Case{"DIRLISTING", 20, 70}, Case{"PICMERGE", 23, 69}}) {
     SCOPED_TRACE(c.flag);
     SetPoints(kDrawing);
-    editor->io.LAYERERR = 0;
+    editor->LAYERERR = 0;
     (c.flag == "APPENDREAD"   ? editor->store.APPENDREAD
-     : c.flag == "DIRLISTING" ? editor->io.DIRLISTING
+     : c.flag == "DIRLISTING" ? editor->DIRLISTING
                               : editor->store.PICMERGE) = 1;
     EXPECT_TRUE(
         editor->Guarded([&] { editor->store.ReadDataFile("C:NOSYMBOL.DAT", {.append = true}); }));
@@ -339,8 +339,8 @@ TEST_F(DataFilesTest, SymbolLayerAndMergeReadsShowNoFiles) {
       shown += static_cast<char>(machine->screen().CharAt(c.row, col));
     EXPECT_EQ(shown, "NO FILE(S) ");
     EXPECT_EQ(Points(), kDrawing);
-    EXPECT_EQ(editor->io.LAYERERR, 1);
-    EXPECT_EQ(editor->store.APPENDREAD + editor->io.DIRLISTING + editor->store.PICMERGE, 0);
+    EXPECT_EQ(editor->LAYERERR, 1);
+    EXPECT_EQ(editor->store.APPENDREAD + editor->DIRLISTING + editor->store.PICMERGE, 0);
     machine->screen().Cls();
   }
 }
@@ -350,7 +350,7 @@ TEST_F(DataFilesTest, SymbolLayerAndMergeReadsShowNoFiles) {
 TEST_F(DataFilesTest, ASymbolOrLayerFileWithABadNumberShowsBadFileAndItsLine) {
   SetPoints(kDrawing);
   WriteHost(root / "c" / "BAD.DAT", " 1, 2\r\n 3, 4E+39\r\nEND,END\r\n 0 1 0 1\r\n");
-  editor->io.LAYERERR = 0;
+  editor->LAYERERR = 0;
   editor->store.APPENDREAD = 1;
   EXPECT_TRUE(editor->Guarded([&] { editor->store.ReadDataFile("C:BAD.DAT", {.append = true}); }));
   const auto text = [&](int row, int col, int len) {
@@ -362,7 +362,7 @@ TEST_F(DataFilesTest, ASymbolOrLayerFileWithABadNumberShowsBadFileAndItsLine) {
   EXPECT_EQ(text(20, 70, 11), "BAD FILE   ");
   EXPECT_EQ(text(21, 70, 6), "LINE 2");
   EXPECT_EQ(Points(), kDrawing);
-  EXPECT_EQ(editor->io.LAYERERR, 1);
+  EXPECT_EQ(editor->LAYERERR, 1);
   EXPECT_FALSE(editor->store.FAULT.has_value());
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <numeric>
 
+#include "commands/io_menu.h"
 #include "picture_fixture.h"
 
 namespace ds::test {

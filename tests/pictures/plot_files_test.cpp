@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "commands/io_menu.h"
 #include "picture_fixture.h"
 
 namespace ds::test {

@@ -1,18 +1,32 @@
-// The file commands of the I/O and MISC menus: READ, the WRITE sequence, FREEZE, RESTORE
-// and END PGM, each behind its confirmation on the command's own row.
-#include <array>
+// The I/O menu's entry points, in panel order: K, D, R, W, V, P, X, L. The dialogues they
+// open are in their own files (key_in.cpp, data_dialogues.cpp, picture_dialogue.cpp,
+// plot_dialogue.cpp, plot_files.cpp, limits.cpp, handovers.cpp).
+#include "commands/io_menu.h"
 
+#include <array>
+#include <string>
+
+#include "commands/layers.h"
+#include "commands/limits.h"
 #include "editor/editor.h"
 #include "panel/file_dialogue.h"
 #include "platform/runtime.h"
 
 namespace ds {
 
-bool Editor::Confirm(int row) {
-  io.CONFIRMED = panel.Sure(row) ? 1 : 0;
-  // A refused command shows its menu again at once, without a redraw.
-  if (io.CONFIRMED == 0) SHOWAGAIN = 1;
-  return io.CONFIRMED == 1;
+void Editor::IoKeyIn() {
+  panel.PrintAt(3, 68, panel.MARK);
+  platform::Screen& s = m.screen();
+  s.View(1, 1, static_cast<int>(b.SCRW) + 1, static_cast<int>(b.SCRH) - 1);
+  b.NEXTMENU = 4;
+  try {
+    KeyIn();
+  } catch (const RunError&) {
+    s.ViewOff();
+    throw;
+  }
+  s.ViewOff();
+  if (b.NEXTMENU == 0) s.Cls();
 }
 
 void Editor::IoDigitize() {
@@ -79,33 +93,55 @@ void Editor::IoWrite() {
   }
 }
 
-void Editor::MiscFreeze() {
-  panel.PrintAt(3, 68, panel.MARK);
-  FreezeSnapshot();
+void Editor::IoValues() {
+  panel.PrintAt(7, 68, panel.MARK);
+  if (b.M <= 0) {
+    b.NEXTMENU = 4;
+    panel.AlertTune();
+    return;
+  }
+  store.SaveWorkingPicture();
+  StartWithDiskPrompt("VALUES", "TALLY");
 }
 
-void Editor::MiscRestore() {
-  if (!Confirm(4)) return;
-  RestoreSnapshot();
+void Editor::IoPlot() {
+  SHOWAGAIN = 1;  // back to the I/O menu without a redraw
+  if (!panel.Sure(8)) return;
+  panel.PanelClear();
+  if (b.LAYERSON == 1) PlotLayers();
+  // LAYERSON 2 lasts for this plot only: an empty current layer or a failed plot must not
+  // leave the layers off for good.
+  try {
+    if (b.LAYERSON != 1 && b.M > 0) {
+      PlotPass();
+      PlotDialogue();
+    }
+  } catch (...) {
+    if (b.LAYERSON > 0) b.LAYERSON = 1;
+    throw;
+  }
+  if (b.LAYERSON > 0) b.LAYERSON = 1;
+}
+
+void Editor::IoLimits() {
+  panel.PrintAt(9, 68, panel.MARK);
+  lim.LIMCHANGED = 0;
+  panel.PanelClear();
+  LimitsDialog();
+  b.NEXTMENU = 0;
+  lim.LIMMODE = 0;
+  if (lim.LIMCHANGED == 0) {
+    EnableFunctionKeys(true);
+    SHOWAGAIN = 1;
+    return;
+  }
+  lim.LIMCHANGED = 0;
   m.screen().Cls();
 }
 
-void Editor::MiscEnd() {
-  b.SAVEFILE = "SCRATCH.DAT";
-  if (!Confirm(10)) return;
-  if (!b.LAYERNAME.empty()) {
-    // The current layer's file is brought up to date instead of a final drawing, also
-    // while "#" hides the layers: the list is still that layer.
-    UpdateCurrentLayer();
-  } else {
-    panel.Ask(10, 70, "SAVE DWG?  ", 79);
-    if (panel.ANS == "Y") {
-      b.SAVEFILE = "FINALDWG.DAT";
-      b.CMD = "E";
-      store.WriteDrawingFile('E');
-    }
-  }
-  EndProgram();
+void Editor::IoLayers() {
+  panel.PrintAt(10, 68, panel.MARK);
+  LayerMenu();
 }
 
 }  // namespace ds
