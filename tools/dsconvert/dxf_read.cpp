@@ -1023,6 +1023,88 @@ std::map<std::string, int> ParsePenTable(const std::string& text) {
   return table;
 }
 
+namespace {
+
+// The layers in the order they first carry something.
+std::vector<std::string> LayerOrder(const std::vector<Placed>& placed) {
+  std::vector<std::string> order;
+  for (const Placed& p : placed)
+    if (std::find(order.begin(), order.end(), p.layer) == order.end()) order.push_back(p.layer);
+  return order;
+}
+
+// The pen of each layer: --pens's, or 1, 2, 3 ... in that order.
+std::map<std::string, int> LayerPens(const std::vector<std::string>& order,
+                                     const std::map<std::string, int>& table,
+                                     const fs::path& file) {
+  std::map<std::string, int> pens;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::string& layer = order[i];
+    if (table.empty()) {
+      // Past sixteen layers the pens come round again.
+      pens[layer] = static_cast<int>(i % kMaxPen) + 1;
+      continue;
+    }
+    const auto it = table.find(layer);
+    if (it == table.end())
+      throw ConvertError(file.string() + ": layer \"" + layer + "\" has no pen in --pens");
+    pens[layer] = it->second;
+  }
+  return pens;
+}
+
+// The box grown by one placed shape as it lands on the drawing.
+void ExtendPlaced(Rect& box, bool& any, const Placed& p) {
+  const Shape& s = *p.shape;
+  if (s.kind == Shape::Kind::kPath) {
+    for (const Point& q : s.points) {
+      const Point w = p.m(q);
+      Extend(box, any, w.x, w.y);
+    }
+  } else if (p.m.identity()) {
+    ExtendRound(box, any, s);
+  } else {
+    const double a0 = s.arc ? s.a0_deg : 0;
+    double a1 = s.arc ? s.a1_deg : 360;
+    if (a1 < a0) a1 += 360;
+    for (int i = 0; i <= 64; ++i) {
+      const double t = (a0 + (a1 - a0) * i / 64) * kTurn / 360;
+      const Point w = p.m({s.cx + s.r * std::cos(t), s.cy + s.r * std::sin(t)});
+      Extend(box, any, w.x, w.y);
+    }
+  }
+}
+
+// The points of one placed shape (a circle or arc of a radius above 0, or a path) on the
+// drawing; curves are as dense as the editor makes them for their size there.
+std::vector<Point> PlacedPoints(const Placed& p, float punitx, float plotupi) {
+  const Shape& s = *p.shape;
+  const auto scaled = static_cast<float>(punitx * p.m.stretch());
+  std::vector<Point> points;
+  if (s.kind == Shape::Kind::kPath) {
+    std::vector<Point> own;
+    own.push_back(s.points.front());
+    const std::size_t n = s.points.size();
+    for (std::size_t i = 1; i < n; ++i)
+      BulgePoints(s.points[i - 1], s.points[i], i - 1 < s.bulges.size() ? s.bulges[i - 1] : 0,
+                  scaled, plotupi, own);
+    if (s.closed && n > 1)
+      BulgePoints(s.points[n - 1], s.points[0], n - 1 < s.bulges.size() ? s.bulges[n - 1] : 0,
+                  scaled, plotupi, own);
+    for (const Point& q : own) points.push_back(p.m(q));
+    return points;
+  }
+  const auto a0 = static_cast<float>(s.arc ? s.a0_deg * kRadPerDeg : 0);
+  const auto a1 = static_cast<float>(s.arc ? s.a1_deg * kRadPerDeg : 2 * kPi);
+  points = FigurePoints(static_cast<float>(s.cx), static_cast<float>(s.cy), static_cast<float>(s.r),
+                        a0, a1, s.arc, p.m.identity() ? punitx : scaled, plotupi);
+  if (!p.m.identity())
+    for (Point& q : points) q = p.m(q);
+  return points;
+}
+
+}  // namespace
+
 DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
   std::string text;
   {
@@ -1066,49 +1148,13 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
   Placer placer(reader, out.unusable);
   placer.Place(reader.model, Affine{}, "");
 
-  // Pens for the layers, in the order they first carry something.
-  std::vector<std::string> layer_order;
-  for (const Placed& p : placer.placed)
-    if (std::find(layer_order.begin(), layer_order.end(), p.layer) == layer_order.end())
-      layer_order.push_back(p.layer);
-  std::map<std::string, int> pens;
-  for (std::size_t i = 0; i < layer_order.size(); ++i) {
-    const std::string& layer = layer_order[i];
-    if (o.pens.empty()) {
-      // Past sixteen layers the pens come round again.
-      pens[layer] = static_cast<int>(i % kMaxPen) + 1;
-      continue;
-    }
-    const auto it = o.pens.find(layer);
-    if (it == o.pens.end())
-      throw ConvertError(file.string() + ": layer \"" + layer + "\" has no pen in --pens");
-    pens[layer] = it->second;
-  }
-  out.layers = layer_order;
+  out.layers = LayerOrder(placer.placed);
+  const std::map<std::string, int> pens = LayerPens(out.layers, o.pens, file);
 
   // The extents first: they set the plot scale the curves' density is worked out for.
   Rect box;
   bool any = false;
-  for (const Placed& p : placer.placed) {
-    const Shape& s = *p.shape;
-    if (s.kind == Shape::Kind::kPath) {
-      for (const Point& q : s.points) {
-        const Point w = p.m(q);
-        Extend(box, any, w.x, w.y);
-      }
-    } else if (p.m.identity()) {
-      ExtendRound(box, any, s);
-    } else {
-      const double a0 = s.arc ? s.a0_deg : 0;
-      double a1 = s.arc ? s.a1_deg : 360;
-      if (a1 < a0) a1 += 360;
-      for (int i = 0; i <= 64; ++i) {
-        const double t = (a0 + (a1 - a0) * i / 64) * kTurn / 360;
-        const Point w = p.m({s.cx + s.r * std::cos(t), s.cy + s.r * std::sin(t)});
-        Extend(box, any, w.x, w.y);
-      }
-    }
-  }
+  for (const Placed& p : placer.placed) ExtendPlaced(box, any, p);
   if (!any) {
     std::string skipped;
     for (const auto& [kind, n] : out.unusable) skipped += ", " + std::to_string(n) + " " + kind;
@@ -1133,35 +1179,14 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
   long made = 0;
   for (const Placed& p : placer.placed) {
     const Shape& s = *p.shape;
+    if (s.kind != Shape::Kind::kPath && !(s.r > 0)) {
+      ++out.unusable[s.from.kind + " of radius 0 or less"];
+      continue;
+    }
     Polyline line;
-    line.pen = pens[p.layer];
-    // Curves are as dense as the editor makes them for their size on the drawing.
-    const auto scaled = static_cast<float>(punitx * p.m.stretch());
+    line.pen = pens.at(p.layer);
     try {
-      if (s.kind == Shape::Kind::kPath) {
-        std::vector<Point> own;
-        own.push_back(s.points.front());
-        const std::size_t n = s.points.size();
-        for (std::size_t i = 1; i < n; ++i)
-          BulgePoints(s.points[i - 1], s.points[i], i - 1 < s.bulges.size() ? s.bulges[i - 1] : 0,
-                      scaled, o.plotupi, own);
-        if (s.closed && n > 1)
-          BulgePoints(s.points[n - 1], s.points[0], n - 1 < s.bulges.size() ? s.bulges[n - 1] : 0,
-                      scaled, o.plotupi, own);
-        for (const Point& q : own) line.points.push_back(p.m(q));
-      } else {
-        if (!(s.r > 0)) {
-          ++out.unusable[s.from.kind + " of radius 0 or less"];
-          continue;
-        }
-        const auto a0 = static_cast<float>(s.arc ? s.a0_deg * kRadPerDeg : 0);
-        const auto a1 = static_cast<float>(s.arc ? s.a1_deg * kRadPerDeg : 2 * kPi);
-        line.points = FigurePoints(static_cast<float>(s.cx), static_cast<float>(s.cy),
-                                   static_cast<float>(s.r), a0, a1, s.arc,
-                                   p.m.identity() ? punitx : scaled, o.plotupi);
-        if (!p.m.identity())
-          for (Point& q : line.points) q = p.m(q);
-      }
+      line.points = PlacedPoints(p, punitx, o.plotupi);
     } catch (const ConvertError& e) {
       throw ConvertError(where(s.from) + " cannot be drawn: " + e.what());
     }
