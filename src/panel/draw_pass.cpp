@@ -138,19 +138,7 @@ void DrawingPass::DrawPassFrom() {
         const bool q_out = Outside(qx, qy);
         if (!p_out && !q_out) {
           if (i == DRFROM) MovePenTo(px, py, 0);
-          StoreScreenPos(q, qx, qy);
-          // From the screen's last point, which is P here: P's own SX may not be stored
-          // yet when the pass began on a break record.
-          p.m.screen().Line(last_sx_, last_sy_, b.SX[q], b.SY[q], Attr(plot.CURCOL),
-                            StyleBits(plot.CURSTYLE));
-          last_sx_ = b.SX[q];
-          last_sy_ = b.SY[q];
-          last_x_ = qx;
-          last_y_ = qy;
-          if (plot.plotting()) {
-            plot.PlotMoveDraw(1, rt::Int((qx - b.XMIN) * b.PUNITX + 0.5f),
-                              rt::Int((qy - b.YMIN) * b.PUNITY + 0.5f));
-          }
+          DrawInside(q, qx, qy);
           break;
         }
         moved_ = false;
@@ -176,6 +164,28 @@ void DrawingPass::DrawPassFrom() {
     b.PEN = plot.CURCOL;
     if (DRAWMODE == 1) LSTYLE = plot.CURSTYLE;
   }
+  MarkScreenBreaks(to);
+  DRFROM = DRTO = 0;
+  plot.EndPlotPass();
+}
+
+void DrawingPass::DrawInside(int q, Single qx, Single qy) {
+  StoreScreenPos(q, qx, qy);
+  // From the screen's last point, which is P here: P's own SX may not be stored yet when
+  // the pass began on a break record.
+  p.m.screen().Line(last_sx_, last_sy_, b.SX[q], b.SY[q], Attr(plot.CURCOL),
+                    StyleBits(plot.CURSTYLE));
+  last_sx_ = b.SX[q];
+  last_sy_ = b.SY[q];
+  last_x_ = qx;
+  last_y_ = qy;
+  if (plot.plotting()) {
+    plot.PlotMoveDraw(1, rt::Int((qx - b.XMIN) * b.PUNITX + 0.5f),
+                      rt::Int((qy - b.YMIN) * b.PUNITY + 0.5f));
+  }
+}
+
+void DrawingPass::MarkScreenBreaks(int to) {
   const int top = std::min(to + 1, static_cast<int>(b.SX.size()) - 1);
   for (int k = std::max(1, static_cast<int>(DRFROM)); k <= top; ++k) {
     if (b.X[k] >= b.BRK || b.SX[k] == 0) {
@@ -183,8 +193,6 @@ void DrawingPass::DrawPassFrom() {
       b.SY[k] = b.SYBRK;
     }
   }
-  DRFROM = DRTO = 0;
-  plot.EndPlotPass();
 }
 
 bool DrawingPass::CheckKey() {

@@ -64,6 +64,11 @@ class DrawingPass {
   void Leaving(int i);
   void Entering(int i);
   void BothOutside(int i);
+  // A segment with both ends inside, to point q at (qx, qy), on the screen and the plot.
+  void DrawInside(int q, Single qx, Single qy);
+  // From DRFROM to one past `to`, a break or an entry left off the screen gets the screen
+  // arrays' break values.
+  void MarkScreenBreaks(int to);
   // The slope of segment i to i + 1, finite for a vertical one.
   Single Slope(int i) const;
   // Where the line of slope m through the outside point O and the inside point I crosses
