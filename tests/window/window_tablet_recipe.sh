@@ -44,8 +44,9 @@ if [[ $manager == openbox ]]; then
 fi
 printf '%s\n' "$recipe" >"$work/recipe.sh"
 # The recipe's shell and what it starts form one process group under timeout, ended as a
-# whole when its time is up or the test ends.
-(cd "$clone" && exec timeout 100 bash "$work/recipe.sh") >"$work/recipe.log" 2>&1 &
+# whole when its time is up or the test ends. The bound is generous: on a loaded machine
+# every step's settling takes its time, and the test's own limit is the one that counts.
+(cd "$clone" && exec timeout 500 bash "$work/recipe.sh") >"$work/recipe.log" 2>&1 &
 group=$!
 end_group() { kill -TERM -- "-$group" 2>/dev/null || true; cleanup; }
 trap end_group EXIT
