@@ -28,6 +28,7 @@ float PointY(int k) { return static_cast<float>((k * 7) % 7620); }
 void ProgramPass(ds::PlotBuffer& buf) {
   buf.Clear();
   buf.SCREENONLY = 0;
+  buf.BeginPass();  // as the drawing pass does
   buf.PlotMoveDraw(0, 0, 0);
   for (int k = 1; k < kPoints; ++k) buf.PlotMoveDraw(1, PointX(k), PointY(k));
   buf.EndPlotPass();
