@@ -101,8 +101,7 @@ void BM_BufferPolyline(benchmark::State& state) {
   }
   ds::bench::Paired(
       state, [&] { ProgramPass(buf); }, [&] { FloorPass(floor); });
-  ds::bench::Above(state,
-                   "per point INT of two singles, three profile texts and the language looked up");
+  ds::bench::Above(state, "the digits of two singles and the line's checks per point");
   benchmark::DoNotOptimize(b.PLOTBUF.data());
   benchmark::DoNotOptimize(floor.data());
   state.SetItemsProcessed(state.iterations() * kPoints);

@@ -149,24 +149,8 @@ void DrawingPass::DrawPassFrom() {
           if (i == DRFROM) MovePenTo(px, py, 0);
           int attr = Attr(plot.CURCOL);
           std::uint16_t style = StyleBits(plot.CURSTYLE);
-          DrawInside(q, attr, style);
-          // The segments that follow inside the limits, with no break record between
-          // them, keep the colour and the style: a tight loop, a key check before each.
-          for (;;) {
-            const int r = i + 2;
-            if (i + 1 > last || r > m || b.X[r] >= b.BRK || Outside(b.X[r], b.Y[r])) break;
-            if (CheckKey()) {
-              stopped = true;
-              break;
-            }
-            if (!KEY.empty()) {  // a trapped key's handler ran
-              attr = Attr(plot.CURCOL);
-              style = StyleBits(plot.CURSTYLE);
-            }
-            i += 1;
-            plot.POINTIDX = static_cast<Single>(i);
-            DrawInside(r, attr, style);
-          }
+          DrawInside(q, qx, qy, attr, style);
+          i = InsideRun(i, std::min(last + 1, m), attr, style, stopped);
           break;
         }
         moved_ = false;
@@ -226,9 +210,31 @@ bool DrawingPass::KeyOrFull() {
   return false;
 }
 
-void DrawingPass::DrawInside(int q, int& attr, std::uint16_t& style) {
+int DrawingPass::InsideRun(int i, int last_q, int attr, std::uint16_t style, bool& stopped) {
+  // The limits and the lists stay as they are while the pass runs.
+  const Single brk = b.BRK, xmin = b.XMIN, xmax = b.XMAX, ymin = b.YMIN, ymax = b.YMAX;
+  const Single* const x = b.X.data();
+  const Single* const y = b.Y.data();
+  for (int q = i + 2; q <= last_q; ++q) {
+    const Single qx = x[q], qy = y[q];
+    if (qx >= brk || qx < xmin || qx > xmax || qy < ymin || qy > ymax) break;
+    if (CheckKey()) {
+      stopped = true;
+      break;
+    }
+    if (!KEY.empty()) {  // a trapped key's handler ran
+      attr = Attr(plot.CURCOL);
+      style = StyleBits(plot.CURSTYLE);
+    }
+    i = q - 1;
+    plot.POINTIDX = static_cast<Single>(i);
+    DrawInside(q, qx, qy, attr, style);
+  }
+  return i;
+}
+
+void DrawingPass::DrawInside(int q, Single qx, Single qy, int& attr, std::uint16_t& style) {
   const auto at = static_cast<std::size_t>(q);
-  const Single qx = b.X[at], qy = b.Y[at];
   if (!StoreScreenPos(q, qx, qy)) {
     // A position far off went to PlotRecord, which may choose the pen.
     attr = Attr(plot.CURCOL);

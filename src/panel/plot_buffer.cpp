@@ -102,8 +102,9 @@ PlotBuffer::MoveTexts PlotBuffer::Resolve() const {
   t.sep = b.PLOTTXT[plottxt::kCoordSep - 1];
   t.term = b.PLOTTXT[plottxt::kTerm - 1];
   t.hpgl = hpgl();
-  t.run_fast = t.hpgl && !t.down.empty() && t.sep.size() == 1 && t.term.size() == 1 &&
-               !(t.term[0] >= '0' && t.term[0] <= '9');
+  t.run_fast = t.hpgl && !t.down.empty() && t.down.size() <= sizeof t.down_text &&
+               t.sep.size() == 1 && t.term.size() == 1 && !(t.term[0] >= '0' && t.term[0] <= '9');
+  if (t.run_fast) std::memcpy(t.down_text, t.down.data(), t.down.size());
   return t;
 }
 
@@ -125,26 +126,62 @@ void PlotBuffer::Flush() {
   b.PLOTBUF[run_line_].append(run_, n);
 }
 
-bool PlotBuffer::ContinueRun(Single x, Single y) {
-  // What the general path below does with such a draw, its text written in place.
+// The lines as MoveDraw, BufferCommand and Put make them for a draw of these texts, with
+// the line's additions gathered in run_ and a line end handled in place.
+[[gnu::flatten]] void PlotBuffer::DrawInRun(Single x, Single y) {
+  char text[2 * (rt::kNumberTextMax + 1)] = {};  // sep x sep y
+  const char sep = texts_.sep[0], term = texts_.term[0];
+  char* end = text;
+  *end++ = sep;
+  end = FloorDigitsTo(end, x);
+  *end++ = sep;
+  end = FloorDigitsTo(end, y);
+  const auto size = static_cast<std::size_t>(end - text);
+  const std::size_t down = texts_.down.size();
   if (run_len_ == 0) {
     run_line_ = static_cast<std::size_t>(b.PLOTBUFN);
     run_base_ = Line().size();
   }
-  const std::size_t used = run_base_ + run_len_;
-  char* const text = run_ + run_len_;
-  char* end = text;
-  *end++ = texts_.sep[0];
-  end = FloorDigitsTo(end, x);
-  *end++ = texts_.sep[0];
-  end = FloorDigitsTo(end, y);
-  const auto size = static_cast<std::size_t>(end - text);
-  // The command (pen-down text and the coordinates) would not fit the line.
-  if (used + texts_.down.size() + size - 1 >= kLineLimit) return false;
+  auto gather = [this](const char* from, std::size_t n) {
+    std::memcpy(run_ + run_len_, from, n);
+    run_len_ += n;
+  };
+  auto command = [&] {  // the pen-down text and the coordinates
+    std::memcpy(run_ + run_len_, texts_.down_text, sizeof texts_.down_text);
+    std::memcpy(run_ + run_len_ + down, text + 1, sizeof text - 1);
+    run_len_ += down + size - 1;
+  };
+  if (run_base_ + run_len_ + down + size - 1 >= kLineLimit) {
+    // The draw does not fit the line: the run closed, the command whole, on the next
+    // line when it does not fit this one either.
+    if (RUNOPEN != 0) gather(&term, 1);
+    RUNOPEN = 0;
+    JOINOK = 0;
+    if (run_base_ + run_len_ + down + size + 1 >= kLineLimit) {
+      const char close[2] = {term, '\r'};
+      gather(close, 2);
+      Flush();
+      b.PLOTBUFN += 1;
+      Line().clear();
+      if (b.PLOTBUFN >= b.PLOTBUFMAX) BUFFULL = 1;
+      RESUMEIDX = POINTIDX;
+      run_line_ = static_cast<std::size_t>(b.PLOTBUFN);
+      run_base_ = 0;
+    }
+    command();
+    const char close[2] = {term, '\r'};
+    gather(close, 2);
+    return;
+  }
   JOINOK = 1;
-  if (used + size >= kLineLimit) return false;
+  if (RUNOPEN == 0) {
+    RUNOPEN = 1;
+    command();
+    return;
+  }
+  // A pen-down text of one character or more leaves room for the separator.
+  std::memcpy(run_ + run_len_, text, sizeof text);
   run_len_ += size;
-  return true;
 }
 
 void PlotBuffer::MoveDraw(int s, Single x, Single y) {

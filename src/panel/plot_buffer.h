@@ -56,8 +56,10 @@ class PlotBuffer {
   // A pen-up (s = 0) or pen-down (s = 1) move to plotter position (x, y).
   // Inline: a draw that continues the pass's HPGL run is the common case by far.
   void PlotMoveDraw(int s, Single x, Single y) {
-    if (in_pass_ && s == 1 && RUNOPEN != 0 && texts_.run_fast && plotting() && ContinueRun(x, y))
+    if (in_pass_ && s == 1 && texts_.run_fast && plotting()) {
+      DrawInRun(x, y);
       return;
+    }
     MoveDraw(s, x, y);
   }
   // Appends one command to PLOTBUF; nothing while SCREENONLY is 1.
@@ -98,21 +100,23 @@ class PlotBuffer {
   struct MoveTexts {
     std::string_view up, down, sep, term;
     bool hpgl = false;
-    // HPGL, a one-character separator and a terminator no digit can end in: a draw that
-    // continues the run only appends its coordinates.
+    // HPGL, a short pen-down text, a one-character separator and a terminator no digit
+    // can end in: a draw is gathered in run_ (DrawInRun).
     bool run_fast = false;
+    char down_text[16] = {};  // the pen-down text, for a copy of fixed size
   };
   MoveTexts Resolve() const;
   void MoveDraw(int s, Single x, Single y);
-  // A continued draw of the run, gathered in run_: false when it is not that case.
-  bool ContinueRun(Single x, Single y);
+  // A draw of the pass with the run_fast texts: what the general path makes of it,
+  // gathered in run_.
+  void DrawInRun(Single x, Single y);
   void Flush();
   MoveTexts texts_;
   bool in_pass_ = false;
   // The draws gathered for line run_line_, which held run_base_ characters before them.
   std::size_t run_line_ = 0, run_base_ = 0, run_len_ = 0;
-  // A line's limit and two numbers with their separators past it.
-  static constexpr std::size_t kRunRoom = 128 + 2 * (rt::kNumberTextMax + 1);
+  // A line's limit, the closing texts past it and a fixed copy of a draw's text.
+  static constexpr std::size_t kRunRoom = 128 + 8 + 2 * (rt::kNumberTextMax + 1);
   char run_[kRunRoom];
 };
 
