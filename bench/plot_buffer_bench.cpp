@@ -28,6 +28,7 @@ float PointY(int k) { return static_cast<float>((k * 7) % 7620); }
 void ProgramPass(ds::PlotBuffer& buf) {
   buf.Clear();
   buf.SCREENONLY = 0;
+  buf.BeginPass();  // as the drawing pass does
   buf.PlotMoveDraw(0, 0, 0);
   for (int k = 1; k < kPoints; ++k) buf.PlotMoveDraw(1, PointX(k), PointY(k));
   buf.EndPlotPass();
@@ -100,8 +101,7 @@ void BM_BufferPolyline(benchmark::State& state) {
   }
   ds::bench::Paired(
       state, [&] { ProgramPass(buf); }, [&] { FloorPass(floor); });
-  ds::bench::Above(state,
-                   "per point INT of two singles, three profile texts and the language looked up");
+  ds::bench::Above(state, "the digits of two singles and the line's checks per point");
   benchmark::DoNotOptimize(b.PLOTBUF.data());
   benchmark::DoNotOptimize(floor.data());
   state.SetItemsProcessed(state.iterations() * kPoints);

@@ -172,8 +172,10 @@ void BM_RedrawInsideLimits(benchmark::State& state) {
     }
   }
   ds::bench::Paired(state, program, floor);
-  ds::bench::Above(state,
-                   "per point a key check through the backend, CINT twice, the clip test of LINE");
+  ds::bench::Above(
+      state,
+      "the line drawer alone takes about the floor's time; the pass's limits test, key "
+      "check, positions and LINE call per point are the rest");
   state.counters["per_point"] = benchmark::Counter(
       static_cast<double>(kPoints),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -123,11 +123,17 @@ void DataStore::ReadPointFile(const std::string& file, ReadOptions o) {
   const int maxpts = static_cast<int>(b.MAXPTS);
   const int start = o.append ? static_cast<int>(b.M) + 1 : 1;
   const Single before = static_cast<Single>(start - 1);  // a plain read starts from nothing
-  // The file is read into copies: a read that fails half-way leaves the drawing as it was,
-  // and M changes only at the end of a good read. The file itself is streamed: it may be
-  // far larger than what the list can hold.
-  std::vector<Single> x = b.X;
-  std::vector<Single> y = b.Y;
+  // The file is read into a second pair of lists: a read that fails half-way leaves the
+  // drawing as it was, and M changes only at the end of a good read. The file itself is
+  // streamed: it may be far larger than what the list can hold. The pair is kept from
+  // read to read, and only the entries the read does not write are copied from the list.
+  std::vector<Single>& x = spare_x_;
+  std::vector<Single>& y = spare_y_;
+  x.resize(b.X.size());
+  y.resize(b.Y.size());
+  const auto below = std::min(static_cast<std::size_t>(start), x.size());
+  std::copy_n(b.X.begin(), below, x.begin());
+  std::copy_n(b.Y.begin(), below, y.begin());
   Single xmin = b.XMIN, xmax = b.XMAX, ymin = b.YMIN, ymax = b.YMAX;
   Single framew = b.FRAMEW, frameh = b.FRAMEH;
   PointReader points(x, y, start, maxpts, limits);
@@ -157,12 +163,17 @@ void DataStore::ReadPointFile(const std::string& file, ReadOptions o) {
   }
   const int i = points.last();
 
-  // The read is good: take it over.
+  // The read is good: take it over, with the list's entries past the ones read.
   const int count = std::clamp(i, 0, maxpts);
+  const auto past = std::min(static_cast<std::size_t>(std::max(i, start - 1) + 1), x.size());
+  std::copy(b.X.begin() + static_cast<std::ptrdiff_t>(past), b.X.end(),
+            x.begin() + static_cast<std::ptrdiff_t>(past));
+  std::copy(b.Y.begin() + static_cast<std::ptrdiff_t>(past), b.Y.end(),
+            y.begin() + static_cast<std::ptrdiff_t>(past));
   At(x, maxpts + 1) = b.BRK;
   At(y, maxpts + 1) = b.BRK;
-  b.X = std::move(x);
-  b.Y = std::move(y);
+  b.X.swap(x);  // the list's old storage is the next read's pair
+  b.Y.swap(y);
   if (took_limits) {
     b.XMIN = xmin, b.XMAX = xmax, b.YMIN = ymin, b.YMAX = ymax;
     b.FRAMEW = framew, b.FRAMEH = frameh;

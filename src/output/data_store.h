@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "panel/panel.h"
 #include "platform/machine.h"
@@ -84,6 +85,8 @@ class DataStore {
   void ReadPointFile(const std::string& file, ReadOptions o);
   // The line of file's field at fault, read again from the file's start; 0 when none is.
   int FaultLine(const std::string& file, FileFault::What what);
+  // The lists a read fills before it takes them over (see ReadPointFile).
+  std::vector<Single> spare_x_, spare_y_;
 };
 
 }  // namespace ds

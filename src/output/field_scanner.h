@@ -100,6 +100,11 @@ const char* FieldScanner::ScanValues(const char* p, const char* end, Take&& take
             static_cast<std::size_t>(r.ptr - f) <= kFieldMax) {
           const char stop = *r.ptr;
           p = r.ptr + 1;
+          if (stop == ',' || stop == '\r' || stop == '\n') {
+            // Still between fields: the next one straight away.
+            if (!take_value(v)) return p;
+            continue;
+          }
           if (stop == ' ') state_ = State::kAfterBlanks;
           if (stop == kEndMark) state_ = State::kEnded;
           if (!take_value(v) || state_ == State::kEnded) return p;

@@ -63,6 +63,15 @@ void DrawingPass::DrawPass() {
 
 void DrawingPass::DrawPassFrom() {
   plot.BUFFULL = 0;
+  plot.BeginPass();
+  // A pass cut by an error still leaves the plot buffer's lines whole.
+  struct PassEnd {
+    explicit PassEnd(PlotBuffer& p) : plot(p) {}
+    PlotBuffer& plot;
+    PassEnd(const PassEnd&) = delete;
+    PassEnd& operator=(const PassEnd&) = delete;
+    ~PassEnd() { plot.EndPass(); }
+  } pass_end{plot};
   if (b.M > 0 && (b.XMAX > b.XMIN) && (b.YMAX > b.YMIN)) {
     b.SCALEX = b.SCRW / (b.XMAX - b.XMIN);
     b.SCALEY = b.SCRH / (b.YMAX - b.YMIN);
@@ -77,7 +86,7 @@ void DrawingPass::DrawPassFrom() {
     const int from = static_cast<int>(DRFROM);
     StoreScreenPos(from, b.X[from], b.Y[from]);
     const int last = from < to ? to - 1 : to;
-    bool ended = false;
+    bool ended = false, stopped = false;
     for (int i = from; i <= last && !ended; ++i) {
       plot.POINTIDX = static_cast<Single>(i);
       for (;;) {  // a break record hands the segment on to the next point
@@ -138,7 +147,10 @@ void DrawingPass::DrawPassFrom() {
         const bool q_out = Outside(qx, qy);
         if (!p_out && !q_out) {
           if (i == DRFROM) MovePenTo(px, py, 0);
-          DrawInside(q, qx, qy);
+          int attr = Attr(plot.CURCOL);
+          std::uint16_t style = StyleBits(plot.CURSTYLE);
+          DrawInside(q, qx, qy, attr, style);
+          i = InsideRun(i, std::min(last + 1, m), attr, style, stopped);
           break;
         }
         moved_ = false;
@@ -157,35 +169,13 @@ void DrawingPass::DrawPassFrom() {
         if (moved_) StoreScreenPos(q, last_x_, last_y_);
         break;
       }
-      if (!ended && i < last && CheckKey()) break;
+      if (stopped || (!ended && i < last && CheckKey())) break;
     }
   }
   if (DRTO >= b.M) {
     b.PEN = plot.CURCOL;
     if (DRAWMODE == 1) LSTYLE = plot.CURSTYLE;
   }
-  MarkScreenBreaks(to);
-  DRFROM = DRTO = 0;
-  plot.EndPlotPass();
-}
-
-void DrawingPass::DrawInside(int q, Single qx, Single qy) {
-  StoreScreenPos(q, qx, qy);
-  // From the screen's last point, which is P here: P's own SX may not be stored yet when
-  // the pass began on a break record.
-  p.m.screen().Line(last_sx_, last_sy_, b.SX[q], b.SY[q], Attr(plot.CURCOL),
-                    StyleBits(plot.CURSTYLE));
-  last_sx_ = b.SX[q];
-  last_sy_ = b.SY[q];
-  last_x_ = qx;
-  last_y_ = qy;
-  if (plot.plotting()) {
-    plot.PlotMoveDraw(1, rt::Int((qx - b.XMIN) * b.PUNITX + 0.5f),
-                      rt::Int((qy - b.YMIN) * b.PUNITY + 0.5f));
-  }
-}
-
-void DrawingPass::MarkScreenBreaks(int to) {
   const int top = std::min(to + 1, static_cast<int>(b.SX.size()) - 1);
   for (int k = std::max(1, static_cast<int>(DRFROM)); k <= top; ++k) {
     if (b.X[k] >= b.BRK || b.SX[k] == 0) {
@@ -193,11 +183,12 @@ void DrawingPass::MarkScreenBreaks(int to) {
       b.SY[k] = b.SYBRK;
     }
   }
+  DRFROM = DRTO = 0;
+  plot.EndPlotPass();
 }
 
-bool DrawingPass::CheckKey() {
+bool DrawingPass::KeyOrFull() {
   if (NOKEYS == 0) {
-    p.m.Poll();
     // With nothing typed and no trapped key waiting, INKEY$ gives "" and runs nothing.
     auto& keyboard = p.m.keyboard();
     if (keyboard.HasKey() || keyboard.EventPending()) {
@@ -219,9 +210,50 @@ bool DrawingPass::CheckKey() {
   return false;
 }
 
-int DrawingPass::Attr(Single colour) const {
+int DrawingPass::InsideRun(int i, int last_q, int attr, std::uint16_t style, bool& stopped) {
+  // The limits and the lists stay as they are while the pass runs.
+  const Single brk = b.BRK, xmin = b.XMIN, xmax = b.XMAX, ymin = b.YMIN, ymax = b.YMAX;
+  const Single* const x = b.X.data();
+  const Single* const y = b.Y.data();
+  for (int q = i + 2; q <= last_q; ++q) {
+    const Single qx = x[q], qy = y[q];
+    if (qx >= brk || qx < xmin || qx > xmax || qy < ymin || qy > ymax) break;
+    if (CheckKey()) {
+      stopped = true;
+      break;
+    }
+    if (!KEY.empty()) {  // a trapped key's handler ran
+      attr = Attr(plot.CURCOL);
+      style = StyleBits(plot.CURSTYLE);
+    }
+    i = q - 1;
+    plot.POINTIDX = static_cast<Single>(i);
+    DrawInside(q, qx, qy, attr, style);
+  }
+  return i;
+}
+
+void DrawingPass::DrawInside(int q, Single qx, Single qy, int& attr, std::uint16_t& style) {
+  const auto at = static_cast<std::size_t>(q);
+  if (!StoreScreenPos(q, qx, qy)) {
+    // A position far off went to PlotRecord, which may choose the pen.
+    attr = Attr(plot.CURCOL);
+    style = StyleBits(plot.CURSTYLE);
+  }
+  const int sx = b.SX[at], sy = b.SY[at];
+  p.m.screen().Line(last_sx_, last_sy_, sx, sy, attr, style);
+  last_sx_ = sx;
+  last_sy_ = sy;
+  last_x_ = qx;
+  last_y_ = qy;
+  if (plot.plotting()) {
+    plot.PlotMoveDraw(1, rt::Int((qx - b.XMIN) * b.PUNITX + 0.5f),
+                      rt::Int((qy - b.YMIN) * b.PUNITY + 0.5f));
+  }
+}
+
+int DrawingPass::NewAttr(Single colour) const {
   const int n = p.m.screen().attributes();
-  if (colour == attr_colour_ && DRAWMODE == attr_mode_ && n == attr_n_) return attr_;
   const double v = static_cast<double>(colour) * static_cast<double>(DRAWMODE);
   // Pens beyond the mode's attributes land on the planes the adapter has.
   const int attr = InScreenRange(static_cast<Single>(v)) ? rt::CInt(v) & (n - 1) : 0;
@@ -229,7 +261,7 @@ int DrawingPass::Attr(Single colour) const {
   return attr;
 }
 
-void DrawingPass::StoreScreenPos(int k, Single x, Single y) {
+void DrawingPass::StoreScreenPosFar(int k, Single x, Single y) {
   const Single xs = ScreenX(x);
   if (!InScreenRange(xs)) {
     b.SX[k] = b.SXBRK;

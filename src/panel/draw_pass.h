@@ -8,6 +8,7 @@
 
 #include "panel/panel.h"
 #include "panel/plot_buffer.h"
+#include "platform/runtime.h"
 #include "shared/shared_block.h"
 
 namespace ds {
@@ -56,7 +57,32 @@ class DrawingPass {
  private:
   // The screen position of (x, y) into SX(k), SY(k); a point far off (a break record's
   // coordinates) gets SXBRK and is handed to PlotRecord.
-  void StoreScreenPos(int k, Single x, Single y);
+  // CINT of a value found inside the integer range: its rounding without the test.
+  static Integer CIntInRange(Single v) {
+    constexpr double kRound = 0x1.8p52;  // as rt::CInt
+    return static_cast<Integer>((static_cast<double>(v) + kRound) - kRound);
+  }
+  // Inline: the pass stores a position for every point. False when one was far off.
+  bool StoreScreenPos(int k, Single x, Single y) {
+    const Single xs = ScreenX(x), ys = ScreenY(y);
+    if (xs >= -32767 && xs <= 32766 && ys >= -32767 && ys <= 32766) {
+      b.SX[static_cast<std::size_t>(k)] = CIntInRange(xs);
+      b.SY[static_cast<std::size_t>(k)] = CIntInRange(ys);
+      return true;
+    }
+    StoreScreenPosFar(k, x, y);
+    return false;
+  }
+  void StoreScreenPosFar(int k, Single x, Single y);
+  // The segment to point q at (qx, qy), both ends inside the limits, on the screen and the plotter:
+  // from the screen's last point, as P's own SX may not be stored yet when the pass began
+  // on a break record. attr and style are worked out again when q's position is far off.
+  [[gnu::always_inline]] inline void DrawInside(int q, Single qx, Single qy, int& attr,
+                                                std::uint16_t& style);
+  // After segment i, drawn inside the limits: the segments that follow inside them with no
+  // break record between, up to the one ending at last_q, each after a key check; they
+  // keep the colour and the style. The last segment drawn; stopped when a check stops.
+  int InsideRun(int i, int last_q, int attr, std::uint16_t style, bool& stopped);
   Single ScreenX(Single x) const { return ds::ScreenX(b, x); }
   Single ScreenY(Single y) const { return ds::ScreenY(b, y); }
   void PlotPosition(Single x, Single y, Single& px, Single& py) const;
@@ -64,20 +90,32 @@ class DrawingPass {
   void Leaving(int i);
   void Entering(int i);
   void BothOutside(int i);
-  // A segment with both ends inside, to point q at (qx, qy), on the screen and the plot.
-  void DrawInside(int q, Single qx, Single qy);
-  // From DRFROM to one past `to`, a break or an entry left off the screen gets the screen
-  // arrays' break values.
-  void MarkScreenBreaks(int to);
   // The slope of segment i to i + 1, finite for a vertical one.
   Single Slope(int i) const;
   // Where the line of slope m through the outside point O and the inside point I crosses
   // the limits (top, bottom, right, left, the first that applies).
   bool ExitPoint(Single m, Single ox, Single oy, Single ix, Single iy, Single& ex,
                  Single& ey) const;
-  bool CheckKey();
+  // Between two segments: one key read without waiting. The backend is polled every time
+  // (a key script delivers keys by polls); the rest is done only when a key or a trapped
+  // key waits, a key was read before or the buffer is full.
+  bool CheckKey() {
+    if (NOKEYS == 0) {
+      p.m.Poll();
+      const auto& keyboard = p.m.keyboard();
+      if (!keyboard.HasKey() && !keyboard.EventPending() && KEY.empty() && plot.BUFFULL == 0)
+        return false;
+    }
+    return KeyOrFull();
+  }
+  bool KeyOrFull();
   // The screen attribute of a colour in the pass's mode (erasing gives 0).
-  int Attr(Single colour) const;
+  int Attr(Single colour) const {
+    if (colour == attr_colour_ && DRAWMODE == attr_mode_ && p.m.screen().attributes() == attr_n_)
+      return attr_;
+    return NewAttr(colour);
+  }
+  int NewAttr(Single colour) const;
 
   int last_sx_ = 0, last_sy_ = 0;   // the screen's last point
   Single last_x_ = 0, last_y_ = 0;  // the last user point moved or drawn to

@@ -95,12 +95,105 @@ void PlotBuffer::PlotRecord(Single x, Single y) {
   CURSTYLE = LineTypeMask(t + 1);
 }
 
-void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
+PlotBuffer::MoveTexts PlotBuffer::Resolve() const {
+  MoveTexts t;
+  t.up = b.PLOTTXT[plottxt::kPenUp - 1];
+  t.down = b.PLOTTXT[plottxt::kPenDown - 1];
+  t.sep = b.PLOTTXT[plottxt::kCoordSep - 1];
+  t.term = b.PLOTTXT[plottxt::kTerm - 1];
+  t.hpgl = hpgl();
+  t.run_fast = t.hpgl && !t.down.empty() && t.down.size() <= sizeof t.down_text &&
+               t.sep.size() == 1 && t.term.size() == 1 && !(t.term[0] >= '0' && t.term[0] <= '9');
+  if (t.run_fast) std::memcpy(t.down_text, t.down.data(), t.down.size());
+  return t;
+}
+
+void PlotBuffer::BeginPass() {
+  Flush();
+  texts_ = Resolve();
+  in_pass_ = true;
+}
+
+void PlotBuffer::EndPass() {
+  Flush();
+  in_pass_ = false;
+}
+
+void PlotBuffer::Flush() {
+  if (run_len_ == 0) return;
+  const std::size_t n = run_len_;
+  run_len_ = 0;
+  b.PLOTBUF[run_line_].append(run_, n);
+}
+
+// The lines as MoveDraw, BufferCommand and Put make them for a draw of these texts, with
+// the line's additions gathered in run_ and a line end handled in place.
+[[gnu::flatten]] void PlotBuffer::DrawInRun(Single x, Single y) {
+  char text[2 * (rt::kNumberTextMax + 1)] = {};  // sep x sep y
+  const char sep = texts_.sep[0], term = texts_.term[0];
+  char* end = text;
+  *end++ = sep;
+  end = FloorDigitsTo(end, x);
+  *end++ = sep;
+  end = FloorDigitsTo(end, y);
+  const auto size = static_cast<std::size_t>(end - text);
+  const std::size_t down = texts_.down.size();
+  if (run_len_ == 0) {
+    run_line_ = static_cast<std::size_t>(b.PLOTBUFN);
+    run_base_ = Line().size();
+  }
+  auto gather = [this](const char* from, std::size_t n) {
+    std::memcpy(run_ + run_len_, from, n);
+    run_len_ += n;
+  };
+  auto command = [&] {  // the pen-down text and the coordinates
+    std::memcpy(run_ + run_len_, texts_.down_text, sizeof texts_.down_text);
+    std::memcpy(run_ + run_len_ + down, text + 1, sizeof text - 1);
+    run_len_ += down + size - 1;
+  };
+  if (run_base_ + run_len_ + down + size - 1 >= kLineLimit) {
+    // The draw does not fit the line: the run closed, the command whole, on the next
+    // line when it does not fit this one either.
+    if (RUNOPEN != 0) gather(&term, 1);
+    RUNOPEN = 0;
+    JOINOK = 0;
+    if (run_base_ + run_len_ + down + size + 1 >= kLineLimit) {
+      const char close[2] = {term, '\r'};
+      gather(close, 2);
+      Flush();
+      b.PLOTBUFN += 1;
+      Line().clear();
+      if (b.PLOTBUFN >= b.PLOTBUFMAX) BUFFULL = 1;
+      RESUMEIDX = POINTIDX;
+      run_line_ = static_cast<std::size_t>(b.PLOTBUFN);
+      run_base_ = 0;
+    }
+    command();
+    const char close[2] = {term, '\r'};
+    gather(close, 2);
+    return;
+  }
+  JOINOK = 1;
+  if (RUNOPEN == 0) {
+    RUNOPEN = 1;
+    command();
+    return;
+  }
+  // A pen-down text of one character or more leaves room for the separator.
+  std::memcpy(run_ + run_len_, text, sizeof text);
+  run_len_ += size;
+}
+
+void PlotBuffer::MoveDraw(int s, Single x, Single y) {
   if (!plotting()) return;  // the texts would be dropped anyway
-  const std::string& prefix = b.PLOTTXT[(s == 0 ? plottxt::kPenUp : plottxt::kPenDown) - 1];
-  const std::string& sep = b.PLOTTXT[plottxt::kCoordSep - 1];
+  const MoveTexts t = in_pass_ ? texts_ : Resolve();
+  const std::string_view prefix = s == 0 ? t.up : t.down;
+  const std::string_view sep = t.sep;
   if (sep.size() > kSepMax) {
-    BufferCommand(prefix + rt::Digits(rt::Int(x)) + sep + rt::Digits(rt::Int(y)));
+    BufferCommand(std::string(prefix)
+                      .append(rt::Digits(rt::Int(x)))
+                      .append(sep)
+                      .append(rt::Digits(rt::Int(y))));
     return;
   }
   // sep x sep y in one buffer: a continued run takes all of it, a command all but the
@@ -116,9 +209,9 @@ void PlotBuffer::PlotMoveDraw(int s, Single x, Single y) {
   end = FloorDigitsTo(end, y);
   // A draw of an HPGL run goes straight in: what BufferCommand would make of it is known
   // without building the command.
-  const std::string& term = b.PLOTTXT[plottxt::kTerm - 1];
+  const std::string_view term = t.term;
   const auto y_size = static_cast<std::size_t>(end - y_text);
-  if (s == 1 && !prefix.empty() && term.size() <= y_size && hpgl()) {
+  if (s == 1 && !prefix.empty() && term.size() <= y_size && t.hpgl) {
     std::string& line = Line();
     const auto whole = prefix.size() + static_cast<std::size_t>(end - coords);
     if (line.size() + whole >= kLineLimit) {
@@ -202,11 +295,13 @@ void PlotBuffer::Put(std::string_view head, std::string_view body, std::string_v
 }
 
 void PlotBuffer::AddLine(std::string text) {
+  Flush();
   b.PLOTBUFN += 1;
   Line() = std::move(text);
 }
 
 void PlotBuffer::EndPlotPass() {
+  EndPass();
   if (!plotting()) return;
   BufferCommand(b.PlotText(plottxt::kPartEnd));
   if (BUFFULL != 0) {
@@ -222,6 +317,7 @@ void PlotBuffer::Clear() {
   const auto lines = static_cast<std::size_t>(std::max<Single>(b.PLOTBUFMAX, 0)) + 2;
   if (b.PLOTBUF.size() < lines) b.PLOTBUF.resize(lines);
   for (std::string& line : b.PLOTBUF) line.clear();
+  run_len_ = 0;
   b.PLOTBUFN = 0;
   JOINOK = 0;
   RUNOPEN = 0;

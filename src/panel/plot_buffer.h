@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime.h"
 #include "shared/shared_block.h"
 
 namespace ds {
@@ -45,7 +46,14 @@ class PlotBuffer {
   // selection (BRK < y < BRK + 7 for HPGL, + 9 otherwise) on the plotter and the screen.
   void PlotRecord(Single x, Single y);
   // A pen-up (s = 0) or pen-down (s = 1) move to plotter position (x, y).
-  void PlotMoveDraw(int s, Single x, Single y);
+  // Inline: a draw that continues the pass's HPGL run is the common case by far.
+  void PlotMoveDraw(int s, Single x, Single y) {
+    if (in_pass_ && s == 1 && texts_.run_fast && plotting()) {
+      DrawInRun(x, y);
+      return;
+    }
+    MoveDraw(s, x, y);
+  }
   // Appends one command to PLOTBUF; nothing while SCREENONLY is 1.
   void BufferCommand(std::string_view c);
   // The end of every drawing pass: the part's closing texts.
@@ -53,6 +61,12 @@ class PlotBuffer {
   // Every line up to PLOTBUFMAX blank, PLOTBUFN = 0, no pen-down run open: a stale line 0
   // would otherwise lead the next part.
   void Clear();
+  // A drawing pass begins: the profile texts a move takes are looked up once, as nothing
+  // changes them until the pass ends (EndPlotPass or EndPass), and the draws that continue
+  // an HPGL run are gathered off the line until something else touches the buffer.
+  void BeginPass();
+  // The pass ends without its closing texts (a pass cut by an error): the lines complete.
+  void EndPass();
 
   bool plotting() const { return SCREENONLY == 0; }
   bool hpgl() const {
@@ -62,6 +76,7 @@ class PlotBuffer {
 
  private:
   std::string& Line() {
+    if (run_len_ != 0) Flush();
     const auto n = static_cast<std::size_t>(b.PLOTBUFN);
     if (b.PLOTBUF.size() <= n) b.PLOTBUF.resize(n + 1);
     return b.PLOTBUF[n];
@@ -72,6 +87,29 @@ class PlotBuffer {
   void Put(std::string_view head, std::string_view body, std::string_view tail,
            std::string_view end);
   std::string command_;
+
+  // The texts of a move, resolved once per pass.
+  struct MoveTexts {
+    std::string_view up, down, sep, term;
+    bool hpgl = false;
+    // HPGL, a short pen-down text, a one-character separator and a terminator no digit
+    // can end in: a draw is gathered in run_ (DrawInRun).
+    bool run_fast = false;
+    char down_text[16] = {};  // the pen-down text, for a copy of fixed size
+  };
+  MoveTexts Resolve() const;
+  void MoveDraw(int s, Single x, Single y);
+  // A draw of the pass with the run_fast texts: what the general path makes of it,
+  // gathered in run_.
+  void DrawInRun(Single x, Single y);
+  void Flush();
+  MoveTexts texts_;
+  bool in_pass_ = false;
+  // The draws gathered for line run_line_, which held run_base_ characters before them.
+  std::size_t run_line_ = 0, run_base_ = 0, run_len_ = 0;
+  // A line's limit, the closing texts past it and a fixed copy of a draw's text.
+  static constexpr std::size_t kRunRoom = 128 + 8 + 2 * (rt::kNumberTextMax + 1);
+  char run_[kRunRoom];
 };
 
 }  // namespace ds

@@ -87,6 +87,40 @@ TEST_F(DataFilesTest, AppendKeepsLimitsAndAddsAfterTheOldPoints) {
   EXPECT_EQ(b.LASTEND, 5);
 }
 
+// Reads in turn, plain and appending, longer and shorter: every entry of the lists that a
+// read does not write keeps the list's value from before it, however the read keeps its
+// working lists from one read to the next.
+TEST_F(DataFilesTest, ReadsInTurnLeaveTheRestOfTheListsAsTheyWere) {
+  for (std::size_t i = 0; i < b.X.size(); ++i) {
+    b.X[i] = 100.0f + static_cast<float>(i);
+    b.Y[i] = 200.0f + static_cast<float>(i);
+  }
+  b.M = 20;
+  WriteHost(root / "c" / "SIX.DAT", " 1, 2\r\n 3, 4\r\n 5, 6\r\n 7, 8\r\n 9, 1\r\n 2, 3\r\n");
+  WriteHost(root / "c" / "TWO.DAT", " 4, 4\r\n 5, 5\r\n");
+  struct Step {
+    const char* file;
+    bool append;
+    std::vector<std::pair<float, float>> points;
+  };
+  const std::vector<std::pair<float, float>> six{{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 1}, {2, 3}};
+  for (const Step& step : {Step{"SIX.DAT", false, six}, Step{"TWO.DAT", false, {{4, 4}, {5, 5}}},
+                           Step{"SIX.DAT", true, six}, Step{"TWO.DAT", false, {{4, 4}, {5, 5}}}}) {
+    SCOPED_TRACE(std::string(step.file) + (step.append ? " appended" : ""));
+    std::vector<Single> x = b.X, y = b.Y;
+    const std::size_t start = step.append ? static_cast<std::size_t>(b.M) + 1 : 1;
+    for (std::size_t k = 0; k < step.points.size(); ++k) {
+      x[start + k] = step.points[k].first;
+      y[start + k] = step.points[k].second;
+    }
+    const auto end = static_cast<std::size_t>(b.MAXPTS) + 1;  // the read's closing break
+    x[end] = y[end] = b.BRK;
+    editor->store.ReadDataFile(std::string("C:") + step.file, {.append = step.append});
+    EXPECT_EQ(b.X, x);
+    EXPECT_EQ(b.Y, y);
+  }
+}
+
 // Files around the capacity: whatever the length the drawing comes back whole or cut at
 // MAXPTS, never with the limits as points.
 TEST_F(DataFilesTest, LengthsAroundTheCapacity) {

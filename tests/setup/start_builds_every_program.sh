@@ -20,8 +20,9 @@ built=$(for t in $targets; do "$ninja" -C "$build" -t query "$t"; done |
 missing=()
 for name in $names; do
   file=$name
-  # MAIN, TRACER, FAIRE and BENDER are links to the one executable.
-  if [[ -L $build/bin/$name ]]; then file=$(readlink "$build/bin/$name"); fi
+  # MAIN, TRACER, FAIRE and BENDER are links to the one executable, made when it is built
+  # (so not there in a build of the unit tests alone).
+  case $name in MAIN | TRACER | FAIRE | BENDER) file=draftstation ;; esac
   [[ " $built " == *" $file "* ]] || missing+=("$name")
 done
 if ((${#missing[@]} > 0)); then
