@@ -67,8 +67,7 @@ Profile ProfileOf(const ConvertOptions& o, const std::string& sniffed) {
     b = bender::NewBlock(c);
   }
   Profile p;
-  p.lang = o.lang.empty() ? b.PlotText(plottxt::kPlotLang) : o.lang;
-  for (char& ch : p.lang) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  p.lang = Upper(o.lang.empty() ? b.PlotText(plottxt::kPlotLang) : o.lang);
   p.units_per_in = std::atof(b.PlotText(plottxt::kPlotRes).c_str());
   p.maxpts = static_cast<int>(b.MAXPTS);
   if (b.FRAMEW > 0 && b.FRAMEH > 0) p.frame_in = Point{b.FRAMEW, b.FRAMEH};

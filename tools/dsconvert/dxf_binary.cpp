@@ -8,6 +8,12 @@
 
 namespace ds::convert {
 
+bool RealGroup(unsigned int code) {
+  return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
+         (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
+         (code >= 1010 && code <= 1059);
+}
+
 namespace {
 
 constexpr char kSentinel[] = "AutoCAD Binary DXF\r\n\x1a";  // and a NUL: 22 bytes in all
@@ -18,8 +24,7 @@ enum class Kind { kText, kReal, kInt16, kInt32, kInt64, kBool, kChunk };
 // The value type of a group code, as the DXF reference sorts them.
 Kind KindOf(int code) {
   const auto in = [code](int a, int b) { return code >= a && code <= b; };
-  if (in(10, 59) || in(110, 149) || in(210, 239) || in(460, 469) || in(1010, 1059))
-    return Kind::kReal;
+  if (code >= 0 && RealGroup(static_cast<unsigned int>(code))) return Kind::kReal;
   if (in(60, 79) || in(170, 179) || in(270, 289) || in(370, 389) || in(400, 409) || in(1060, 1070))
     return Kind::kInt16;
   if (in(90, 99) || in(420, 429) || in(440, 459) || code == 1071) return Kind::kInt32;

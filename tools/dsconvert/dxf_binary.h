@@ -6,6 +6,10 @@
 
 namespace ds::convert {
 
+// Group codes whose values are reals (coordinates, distances, angles, scales, extrusion),
+// as the DXF reference sorts them.
+bool RealGroup(unsigned int code);
+
 // Whether the bytes begin with the binary DXF sentinel.
 bool IsBinaryDxf(const std::string& bytes);
 

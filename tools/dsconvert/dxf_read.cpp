@@ -54,13 +54,6 @@ double Degrees0To360(double a) {
   return d >= 360.0 ? 0.0 : d;
 }
 
-// Group codes whose values are reals (coordinates, distances, angles, scales, extrusion).
-bool RealGroup(unsigned int code) {
-  return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
-         (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
-         (code >= 1010 && code <= 1059);
-}
-
 bool FiniteSingle(double v) {
   return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
 }
