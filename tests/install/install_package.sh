@@ -31,12 +31,16 @@ run() {
   (cd "$tmp" && env -i HOME="$tmp/home" PATH="$usr/bin:/usr/bin:/bin" "$@")
 }
 version=$(grep -m1 CMAKE_PROJECT_VERSION: "$build/CMakeCache.txt" | cut -d= -f2)
-for name in draftstation MAIN TRACER FAIRE BENDER blocktool dsconvert platform_demo \
-  virtual_plotter virtual_tablet; do
+# Every program the package puts on PATH answers --version and --help and has its page.
+names=()
+for exe in "$usr"/bin/*; do names+=("$(basename "$exe")"); done
+((${#names[@]} >= 10)) || fail "programs missing from the package: ${names[*]}"
+for name in "${names[@]}"; do
   [[ $(run "$name" --version) == "$name (draftstation) $version" ]] || fail "$name --version"
   page=$name
   [[ $name == [A-Z]* ]] && page=draftstation
   run "$name" --help | grep -q "$page(1)" || fail "$name --help names no manual page"
+  [[ -e $usr/share/man/man1/$name.1.gz ]] || fail "no manual page $name(1)"
 done
 
 keys=$usr/share/doc/draftstation/docs/examples/demo.keys
@@ -66,10 +70,6 @@ grep -Eq '"M": 12(\.0)?,' "$tmp/symbol/placed.json" || fail "the north arrow was
 for page in "$usr"/share/man/man1/*.1.gz; do
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "$(basename "$page"): $warnings"
-done
-for name in draftstation blocktool dsconvert platform_demo virtual_plotter virtual_tablet \
-  MAIN TRACER FAIRE BENDER; do
-  [[ -e $usr/share/man/man1/$name.1.gz ]] || fail "no manual page $name(1)"
 done
 desktop-file-validate "$usr/share/applications/draftstation.desktop" ||
   fail "the desktop entry does not validate"
