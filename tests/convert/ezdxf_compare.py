@@ -53,6 +53,11 @@ def make(case, path):
     elif case == 'spline':
         msp.add_open_spline([(0, 0), (10, 30), (30, -20), (50, 40), (70, 0)], degree=3)
         msp.add_rational_spline([(0, 50), (20, 80), (40, 50)], weights=[1, 3, 1], degree=2)
+    elif case == 'fitspline':
+        msp.add_spline([(0, 0), (10, 30), (30, -20), (50, 40), (70, 0), (90, 10)])
+        s = msp.add_spline([(0, 60), (20, 90), (45, 70), (60, 95)])
+        s.dxf.start_tangent = (0, 1, 0)
+        s.dxf.end_tangent = (1, -1, 0)
     elif case == 'hatch':
         h = msp.add_hatch(color=2)
         h.paths.add_polyline_path([(0, 0, 0.3), (40, 0), (40, 30), (0, 30)], is_closed=True)
@@ -70,6 +75,17 @@ def make(case, path):
         for i in range(3):
             for j in range(4):
                 m.set_mesh_vertex((i, j), (60 + 10 * j, 10 * i + (j % 2) * 3, 0))
+    elif case == 'invisible':
+        # Edges marked invisible (a negative vertex number starts one) are not drawn.
+        pf = msp.add_polyface()
+        pf.append_face([(0, 0, 0), (20, 0, 0), (20, 20, 0), (0, 20, 0)])
+        pf.append_face([(20, 0, 0), (40, 0, 5), (40, 20, 5), (20, 20, 0)])
+        pf.append_face([(40, 0, 5), (60, 10, 0), (40, 20, 5)])
+        for face, hidden in zip(pf.faces(), ((1, 2), (0,), (2,))):
+            record = face[-1]
+            for i in hidden:
+                name = 'vtx%d' % i
+                record.dxf.set(name, -abs(record.dxf.get(name)))
     elif case == 'splinefit':
         p = msp.add_polyline2d([(0, 0), (10, 20), (30, 20), (40, 0)])
         p.dxf.flags |= 4
@@ -90,10 +106,31 @@ def make(case, path):
         doc.saveas(path)
     return doc
 
+def visible_edges(pf):
+    # The polyface's edges as its face records mark them: each visible edge once.
+    edges = set()
+    for face in pf.faces():
+        record = face[-1]
+        ids = [record.dxf.get('vtx%d' % i, 0) for i in range(4)]
+        ids = [i for i in ids if i != 0]
+        for k, (v, i) in enumerate(zip(face[:-1], ids)):
+            if i > 0:
+                w = face[(k + 1) % len(ids)]
+                a = (round(v.dxf.location.x, 9), round(v.dxf.location.y, 9))
+                b = (round(w.dxf.location.x, 9), round(w.dxf.location.y, 9))
+                edges.add((min(a, b), max(a, b)))
+    return edges
+
 def flat_length(doc):
     msp = doc.modelspace()
     ents = [e for e in disassemble.recursive_decompose(msp) if e.dxftype() not in TEXT]
     length, xs, ys = 0.0, [], []
+    for pf in [e for e in ents if e.dxftype() == 'POLYLINE' and e.is_poly_face_mesh]:
+        # ezdxf's mesh draws every edge; a CAD viewer leaves the invisible ones out.
+        ents.remove(pf)
+        for a, b in visible_edges(pf):
+            length += math.hypot(b[0] - a[0], b[1] - a[1])
+            xs += [a[0], b[0]]; ys += [a[1], b[1]]
     for p in disassemble.to_primitives(ents, max_flattening_distance=0.0005):
         if p.mesh is not None:
             # A mesh is drawn as its edges, each once.
