@@ -474,10 +474,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CadDrawing{"extrusion", ""}, CadDrawing{"ellipse", ""},
                       CadDrawing{"spline", ""}, CadDrawing{"fitspline", ""},
                       CadDrawing{"hatch", ""}, CadDrawing{"meshes", ""},
-                      CadDrawing{"invisible", ""},
-                      CadDrawing{"splinefit", ""}, CadDrawing{"layers24", ""},
+                      CadDrawing{"invisible", ""}, CadDrawing{"splinefit", ""},
+                      CadDrawing{"layers24", ""},
                       CadDrawing{"paperspace",
-                                 "dsconvert: warning: 1 entities in paperspace skipped"}),
+                                 "dsconvert: warning: 2 entities in paperspace skipped: give "
+                                 "--paperspace"},
+                      CadDrawing{"paperspace-drawn", ""}),
     [](const ::testing::TestParamInfo<CadDrawing>& i) { return std::string(i.param.name); });
 
 // A 32,000-point drawing to DXF in one buffer written once: strace counts the write calls

@@ -97,9 +97,11 @@ def make(case, path):
         for i in range(24):
             doc.layers.add('L%d' % i)
             msp.add_line((i * 5, 0), (i * 5, 30 + i), dxfattribs={'layer': 'L%d' % i})
-    elif case == 'paperspace':
+    elif case in ('paperspace', 'paperspace-drawn'):
         msp.add_line((0, 0), (40, 30))
-        doc.layout('Layout1').add_circle((500, 500), 300)
+        psp = doc.layout('Layout1')
+        psp.add_circle((50, 50), 30)
+        psp.add_lwpolyline([(0, 0), (100, 0), (100, 80), (0, 80)], close=True)
     if case == 'binary':
         doc.saveas(path, fmt='bin')
     else:
@@ -121,9 +123,11 @@ def visible_edges(pf):
                 edges.add((min(a, b), max(a, b)))
     return edges
 
-def flat_length(doc):
-    msp = doc.modelspace()
-    ents = [e for e in disassemble.recursive_decompose(msp) if e.dxftype() not in TEXT]
+def flat_length(doc, paperspace):
+    ents = list(doc.modelspace())
+    if paperspace:
+        ents += list(doc.layout('Layout1'))
+    ents = [e for e in disassemble.recursive_decompose(ents) if e.dxftype() not in TEXT]
     length, xs, ys = 0.0, [], []
     for pf in [e for e in ents if e.dxftype() == 'POLYLINE' and e.is_poly_face_mesh]:
         # ezdxf's mesh draws every edge; a CAD viewer leaves the invisible ones out.
@@ -177,11 +181,13 @@ if case == 'splinefit':
         for v in list(p.vertices):
             if v.dxf.flags & 16:
                 p.vertices.remove(v)
-r = subprocess.run([dsconvert, src, dat, '--frame', '10,7.5', '--maxpts', '32759'], capture_output=True, text=True, timeout=60)
+paperspace = case == 'paperspace-drawn'
+args = [dsconvert, src, dat, '--frame', '10,7.5', '--maxpts', '32759'] + (['--paperspace'] if paperspace else [])
+r = subprocess.run(args, capture_output=True, text=True, timeout=60)
 print('exit', r.returncode, r.stderr.strip().replace('\n', ' | '))
 if r.returncode != 0:
     sys.exit(0)
-L, box = flat_length(doc)
+L, box = flat_length(doc, paperspace)
 l, b = ours(dat)
 size = max(box[2] - box[0], box[3] - box[1])
 print('length ezdxf %.4f ours %.4f' % (L, l))

@@ -458,7 +458,7 @@ std::vector<std::string> MTextLines(const std::string& text) {
 
 class Reader : public DL_CreationAdapter {
  public:
-  explicit Reader(bool text) : text_(text) {}
+  Reader(bool text, bool paperspace) : text_(text), paperspace_(paperspace) {}
   std::vector<Shape> model;
   std::map<std::string, Block> blocks;
   std::map<std::string, int> unknown;  // entities of kinds not drawn, by kind
@@ -889,7 +889,7 @@ class Reader : public DL_CreationAdapter {
     if (s.a1_deg == s.a0_deg) s.a1_deg = s.a0_deg + 360;
   }
   void Keep(Shape s) {
-    if (s.from.paper && container_ == &model) {
+    if (s.from.paper && container_ == &model && !paperspace_) {
       ++unusable["entities in paperspace"];
       return;
     }
@@ -1053,6 +1053,7 @@ class Reader : public DL_CreationAdapter {
   }
 
   bool text_;          // draw text in the stroke font
+  bool paperspace_;    // draw the paperspace layout's entities too
   std::string mtext_;  // an MTEXT's text chunks so far
   std::string entity_start_;
   std::string block_name_;  // the block whose entities are being read
@@ -1379,7 +1380,7 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
   if (const std::string bad = BadCount(text); !bad.empty())
     throw ConvertError(file.string() + ": " + bad);
 
-  Reader reader(o.text);
+  Reader reader(o.text, o.paperspace);
   {
     DL_Dxf dxf;
     if (!dxf.in(readable.string(), &reader))
