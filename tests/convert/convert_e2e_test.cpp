@@ -479,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CadDrawing{"paperspace",
                                  "dsconvert: warning: 2 entities in paperspace skipped: give "
                                  "--paperspace"},
-                      CadDrawing{"paperspace-drawn", ""}),
+                      CadDrawing{"paperspace_drawn", ""}),
     [](const ::testing::TestParamInfo<CadDrawing>& i) { return std::string(i.param.name); });
 
 // A 32,000-point drawing to DXF in one buffer written once: strace counts the write calls

@@ -97,7 +97,7 @@ def make(case, path):
         for i in range(24):
             doc.layers.add('L%d' % i)
             msp.add_line((i * 5, 0), (i * 5, 30 + i), dxfattribs={'layer': 'L%d' % i})
-    elif case in ('paperspace', 'paperspace-drawn'):
+    elif case in ('paperspace', 'paperspace_drawn'):
         msp.add_line((0, 0), (40, 30))
         psp = doc.layout('Layout1')
         psp.add_circle((50, 50), 30)
@@ -181,7 +181,7 @@ if case == 'splinefit':
         for v in list(p.vertices):
             if v.dxf.flags & 16:
                 p.vertices.remove(v)
-paperspace = case == 'paperspace-drawn'
+paperspace = case == 'paperspace_drawn'
 args = [dsconvert, src, dat, '--frame', '10,7.5', '--maxpts', '32759'] + (['--paperspace'] if paperspace else [])
 r = subprocess.run(args, capture_output=True, text=True, timeout=60)
 print('exit', r.returncode, r.stderr.strip().replace('\n', ' | '))
