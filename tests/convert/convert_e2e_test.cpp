@@ -39,6 +39,14 @@ const char* kDrawing =
     "END,END\r\n 0             10            0             7.5 \r\n 10            7.5 \r\n";
 
 class Dsconvert : public ConvertDir {
+ public:
+  test::BoundedResult Convert(const std::string& args) { return Run(args); }
+  // A Python script run by the system's interpreter (the one with ezdxf) on args.
+  int Python(const std::string& script, const std::string& args) {
+    Put(dir / "script.py", script);
+    return RunBounded(std::string(kPython) + " " + Q(dir / "script.py") + " " + args, 60).exit_code;
+  }
+
  protected:
   test::BoundedResult Run(const std::string& args) {
     return RunBounded(kBin + "/dsconvert " + args + " > " + Q(dir / "stdout.txt"), 60);
@@ -94,26 +102,64 @@ TEST_F(Dsconvert, OurDxfPassesEzdxfsAuditWithTheSamePolylinesAndLayers) {
             "layers 0 Defpoints PEN2 PEN5\n");
 }
 
+// IN as an SVG rasterised by librsvg against IN as our PNG, 400 x 300: no lit pixel of one
+// more than a pixel from a lit pixel of the other. Gives our PNG.
+test::RgbPicture SvgCoversPng(Dsconvert& t, const fs::path& in, const fs::path& dir) {
+  EXPECT_EQ(t.Convert(Q(in) + " " + Q(dir / "A.SVG")).exit_code, 0);
+  EXPECT_EQ(t.Convert(Q(in) + " " + Q(dir / "A.PNG") + " --width 400").exit_code, 0);
+  // 0.01 inch lines: 0.4 pixels at 40 pixels an inch, so librsvg shades them faintly.
+  const test::BoundedResult r = RunBounded(
+      "rsvg-convert -w 400 -h 300 -o " + Q(dir / "SVG.PNG") + " " + Q(dir / "A.SVG"), 60);
+  EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+  const test::RgbPicture ours = test::DecodeRgbPng(dir / "A.PNG");
+  const test::RgbPicture svg = test::DecodeRgbPng(dir / "SVG.PNG");
+  EXPECT_EQ(ours.width, 400);
+  EXPECT_EQ(ours.height, 300);
+  if (svg.width != ours.width || svg.height != ours.height) {
+    ADD_FAILURE() << "librsvg's picture is " << svg.width << " x " << svg.height;
+    return ours;
+  }
+  EXPECT_GT(test::LitPixels(ours), 600);
+  EXPECT_EQ(test::PixelsApart(ours, svg), 0);
+  return ours;
+}
+
 TEST_F(Dsconvert, OurSvgRasterisedByLibrsvgCoversWhatOurPngDraws) {
   if (!Have("command -v rsvg-convert"))
     GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
   Put(dir / "A.DAT", kDrawing);
-  ASSERT_EQ(Run(Q(dir / "A.DAT") + " " + Q(dir / "A.SVG")).exit_code, 0);
-  ASSERT_EQ(Run(Q(dir / "A.DAT") + " " + Q(dir / "A.PNG") + " --width 400").exit_code, 0);
-  // 0.01 inch lines: 0.4 pixels at 40 pixels an inch, so librsvg shades them faintly.
-  const test::BoundedResult r = RunBounded(
-      "rsvg-convert -w 400 -h 300 -o " + Q(dir / "SVG.PNG") + " " + Q(dir / "A.SVG"), 60);
-  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-  const test::RgbPicture ours = test::DecodeRgbPng(dir / "A.PNG");
-  const test::RgbPicture svg = test::DecodeRgbPng(dir / "SVG.PNG");
-  ASSERT_EQ(ours.width, 400);
-  ASSERT_EQ(ours.height, 300);
-  ASSERT_EQ(svg.width, ours.width);
-  ASSERT_EQ(svg.height, ours.height);
-  EXPECT_GT(test::LitPixels(ours), 600);
-  EXPECT_EQ(test::PixelsApart(ours, svg), 0);
+  const test::RgbPicture ours = SvgCoversPng(*this, dir / "A.DAT", dir);
+  ASSERT_EQ(ours.pixels.size(), 400u * 300u);
   // The pens' colours: pen 2 green, pen 5 magenta, where the first lines run.
   EXPECT_EQ(ours.pixels[static_cast<std::size_t>(299 - 40) * 400 + 200] & 0xFFFFFF, 0x00AA00u);
+}
+
+// A layered drawing's SVG holds a group for each layer, named by it, with that layer's
+// figures, as an independent XML reader finds them; librsvg draws it as our PNG.
+TEST_F(Dsconvert, ALayeredDrawingsSvgHasAGroupNamedByEachLayer) {
+  if (!Have("command -v rsvg-convert"))
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+  const std::string limits = "END,END\r\n 0 10 0 7.5 \r\n 10 7.5 \r\n";
+  Put(dir / "LAYER.DIR", "1,1,\"\",\"WALLS\"\r\n0,0,\"\",\"DOORS\"\r\n1,0,\"\",\"NOTES\"\r\n");
+  Put(dir / "WALLS.DAT",
+      " 999992, 999990\r\n 1, 1\r\n 9, 1\r\n 9, 6\r\n 999990, 999990\r\n"
+      " 1, 6\r\n 5, 6\r\n" +
+          limits);
+  Put(dir / "DOORS.DAT", " 999994, 999990\r\n 2, 5\r\n 4, 5\r\n" + limits);
+  Put(dir / "NOTES.DAT",
+      " 999995, 999990\r\n 6, 3\r\n 7, 4\r\n 8, 3\r\n 999990, 999990\r\n"
+      " 8, 7\r\n" +
+          limits);
+  SvgCoversPng(*this, dir / "LAYER.DIR", dir);
+  const std::string groups =
+      "import sys, xml.etree.ElementTree as ET\n"
+      "svg = '{http://www.w3.org/2000/svg}'\n"
+      "label = '{http://www.inkscape.org/namespaces/inkscape}label'\n"
+      "for g in ET.parse(sys.argv[1]).getroot().iter(svg + 'g'):\n"
+      "    kinds = [e.tag[len(svg):] for e in g]\n"
+      "    print(g.get('id'), g.get(label), kinds.count('path'), kinds.count('circle'))\n";
+  ASSERT_EQ(Python(groups, Q(dir / "A.SVG") + " > " + Q(dir / "groups.txt")), 0);
+  EXPECT_EQ(Slurp(dir / "groups.txt"), "WALLS WALLS 2 0\nDOORS DOORS 1 0\nNOTES NOTES 1 1\n");
 }
 
 TEST_F(Dsconvert, ThePreviewAndTheVirtualPlottersPictureAgreeWithinOnePixel) {
