@@ -295,21 +295,28 @@ TEST_F(Dsconvert, ALayeredRoundTripThroughMain) {
   EXPECT_EQ(Slurp(dir / "data" / "LAYER.DIR"),
             "1,1,\"\",\"WALLS\"\r\n1,0,\"\",\"DOORS\"\r\n1,0,\"\",\"SITE_NOT\"\r\n");
 
-  // MAIN on the current layer, as I/O READ of WALLS.DAT left it, redraws the drawing: the
-  // other layers come from the directory.
-  const convert::PointList walls = convert::ReadPointData(dir / "data" / "WALLS.DAT", 100);
-  std::vector<test::Pt> list;
-  for (std::size_t i = 0; i < walls.x.size(); ++i) list.push_back({walls.x[i], walls.y[i]});
-  const nlohmann::json more = {{"LAYERNAME", "WALLS"}, {"LAYERDRIVE", ""}, {"LAYERSON", 1}};
-  const test::RunResult r =
-      test::RunMain(test::ListBlock(2, list, more), "key $\nsnap s\n", [&](const fs::path& data) {
-        for (const char* name : {"LAYER.DIR", "WALLS.DAT", "DOORS.DAT", "SITE_NOT.DAT"})
-          fs::copy_file(dir / "data" / name, data / name);
-      });
+  // MAIN, holding no drawing, opens the layered drawing with I/O L: LAYER lists the
+  // directory, E hands it back, and the redraws draw every layer with WALLS current and
+  // write WALLS back ("UPDATING") as MAIN writes a layer.
+  const std::string enter = "key Enter\n";
+  const std::string keys = "key L\ntype N\n" + enter + "type Y\n" + enter + "snap lay\nkey E\n" +
+                           "snap back\nkey $\nkey $\nsnap s\n";
+  const test::RunResult r = test::RunMain(test::ResumedBlock(2), keys, [&](const fs::path& data) {
+    for (const char* name : {"LAYER.DIR", "WALLS.DAT", "DOORS.DAT", "SITE_NOT.DAT"})
+      fs::copy_file(dir / "data" / name, data / name);
+  });
   ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+  for (const char* name : {"WALLS", "DOORS", "SITE_NOT"}) {
+    bool listed = false;
+    for (const std::string& row : r.Rows("lay"))
+      listed = listed || row.find(name) != std::string::npos;
+    EXPECT_TRUE(listed) << name;
+  }
   const nlohmann::json b = r.Block("s");
   EXPECT_EQ(b["LAYERNAME"], "WALLS");
-  EXPECT_EQ(b["M"].get<int>(), static_cast<int>(list.size()));
+  EXPECT_EQ(b["LAYERSON"], 1);
+  const convert::PointList walls = convert::ReadPointData(dir / "data" / "WALLS.DAT", 100);
+  EXPECT_EQ(b["M"].get<int>(), static_cast<int>(walls.x.size()));
   const auto frame = platform::ReadPng(r.out / "s.png");
   ASSERT_TRUE(frame.has_value());
   const auto lit = [&](double x, double y) {
@@ -325,27 +332,35 @@ TEST_F(Dsconvert, ALayeredRoundTripThroughMain) {
   EXPECT_TRUE(lit(6, 3));  // the notes' circle
   EXPECT_FALSE(lit(7, 4.5));
 
-  // And back: one DXF, a layer by each layer's name, ezdxf's audit clean.
+  // And back: one DXF, a layer by each layer's name, ezdxf's audit clean, each layer as
+  // long as ezdxf's own rendering of that layer of the first DXF.
   ASSERT_EQ(Run(Q(r.data / "LAYER.DIR") + " " + Q(dir / "OUT.DXF")).exit_code, 0);
-  Put(dir / "layers.py",
+  const std::string layers =
       "import sys, math, ezdxf\n"
+      "from ezdxf import disassemble\n"
+      "def lengths(doc):\n"
+      "    out = {}\n"
+      "    for p in disassemble.to_primitives(disassemble.recursive_decompose(doc.modelspace()),\n"
+      "                                       max_flattening_distance=0.0005):\n"
+      "        vs = list(p.vertices())\n"
+      "        layer = p.entity.dxf.layer.upper().replace(' ', '_')[:8]\n"
+      "        out[layer] = out.get(layer, 0) + sum(\n"
+      "            math.hypot(b.x - a.x, b.y - a.y) for a, b in zip(vs, vs[1:]))\n"
+      "    return out\n"
       "doc = ezdxf.readfile(sys.argv[1])\n"
       "print('audit', len(doc.audit().errors))\n"
-      "length = {}\n"
-      "for e in doc.modelspace():\n"
-      "    pts = [v.dxf.location for v in e.vertices]\n"
-      "    length[e.dxf.layer] = length.get(e.dxf.layer, 0) + sum(\n"
-      "        math.hypot(b.x - a.x, b.y - a.y) for a, b in zip(pts, pts[1:]))\n"
-      "for name in sorted(length):\n"
-      "    print(name, '%.2f' % length[name])\n");
-  ASSERT_EQ(RunBounded(std::string(kPython) + " " + Q(dir / "layers.py") + " " +
-                           Q(dir / "OUT.DXF") + " > " + Q(dir / "layers.txt"),
-                       60)
-                .exit_code,
-            0);
+      "ours, theirs = lengths(doc), lengths(ezdxf.readfile(sys.argv[2]))\n"
+      "for name in sorted(theirs):\n"
+      "    print(name, '%.2f' % ours.get(name, 0),\n"
+      "          'agree' if abs(ours.get(name, 0) - theirs[name]) < 0.005 * theirs[name] else\n"
+      "          'differ from %.4f' % theirs[name])\n";
+  ASSERT_EQ(
+      Python(layers, Q(dir / "OUT.DXF") + " " + Q(dir / "IN.DXF") + " > " + Q(dir / "layers.txt")),
+      0);
   // 8 + 5.5 for the walls, 2 for the doors, a circle of radius 1 (2 pi, its chords a
   // little shorter) for the notes.
-  EXPECT_EQ(Slurp(dir / "layers.txt"), "audit 0\nDOORS 2.00\nSITE_NOT 6.28\nWALLS 13.50\n");
+  EXPECT_EQ(Slurp(dir / "layers.txt"),
+            "audit 0\nDOORS 2.00 agree\nSITE_NOT 6.28 agree\nWALLS 13.50 agree\n");
 }
 
 // TEXT, MTEXT, ATTRIB and a dimension's text: counted by kind without --text, drawn in the
