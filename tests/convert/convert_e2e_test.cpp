@@ -468,6 +468,15 @@ INSTANTIATE_TEST_SUITE_P(
         OddFigure{"arc_start_past_its_end", Arc("400", "10"), ""},
         OddFigure{"arc_of_equal_angles", Arc("30", "30"), ""},
         OddFigure{"arc_of_huge_angles", Arc("1e9", "-1e9"), ""},
+        OddFigure{
+            "hatch_edges_of_huge_angles",
+            test::Dxf({{0, "HATCH"},  {8, "0"},     {10, "0"}, {20, "0"}, {30, "0"},   {2, "SOLID"},
+                       {70, "1"},     {71, "0"},    {91, "1"}, {92, "1"}, {93, "2"},   {72, "3"},
+                       {10, "5"},     {20, "5"},    {11, "2"}, {21, "0"}, {40, "0.5"}, {50, "1e30"},
+                       {51, "-1e30"}, {73, "1"},    {72, "2"}, {10, "5"}, {20, "5"},   {40, "1"},
+                       {50, "-3e38"}, {51, "3e38"}, {73, "0"}, {97, "0"}, {75, "0"},   {76, "1"},
+                       {98, "0"}}),
+            ""},
         OddFigure{"line_beyond_the_single_range",
                   test::Dxf({{0, "LINE"}, {8, "0"}, {10, "1e39"}, {20, "0"}, {11, "1"}, {21, "1"}}),
                   "line 10: the LINE begun on line 5 holds 1e39 (group 10), which is not a finite "

@@ -279,7 +279,7 @@ struct Curve {
   }
   // Even steps of the parameter fine enough to measure it by.
   int FineSteps() const {
-    if (ellipse) return std::max(64, static_cast<int>(512 * std::fabs(sweep) / kTurn));
+    if (ellipse) return std::clamp(static_cast<int>(512 * std::fabs(sweep) / kTurn), 64, 512);
     return std::clamp(32 * static_cast<int>(spline.control.size()), 64, 65536);
   }
 };
@@ -1007,7 +1007,7 @@ class Reader : public DL_CreationAdapter {
   // A hatch edge's start and signed sweep, radians: dxflib gives the angles in radians,
   // a clockwise edge's measured clockwise.
   static std::pair<double, double> EdgeSweep(const DL_HatchEdgeData& e) {
-    double a0 = e.angle1, a1 = e.angle2;
+    double a0 = std::fmod(e.angle1, kTurn), a1 = std::fmod(e.angle2, kTurn);
     if (!e.ccw) a0 = -a0, a1 = -a1;
     double sweep = a1 - a0;
     if (e.ccw && sweep <= 0) sweep += kTurn;
