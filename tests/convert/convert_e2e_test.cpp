@@ -543,9 +543,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CadDrawing{"dimension", "dsconvert: warning: 1 MTEXT skipped: give --text"},
                       CadDrawing{"extrusion", ""}, CadDrawing{"ellipse", ""},
                       CadDrawing{"spline", ""}, CadDrawing{"fitspline", ""},
-                      CadDrawing{"hatch", ""}, CadDrawing{"meshes", ""},
-                      CadDrawing{"invisible", ""}, CadDrawing{"splinefit", ""},
-                      CadDrawing{"layers24", ""},
+                      CadDrawing{"hatch", ""}, CadDrawing{"hatchsplines", ""},
+                      CadDrawing{"meshes", ""}, CadDrawing{"invisible", ""},
+                      CadDrawing{"splinefit", ""}, CadDrawing{"layers24", ""},
                       CadDrawing{"paperspace",
                                  "dsconvert: warning: 2 entities in paperspace skipped: give "
                                  "--paperspace"},

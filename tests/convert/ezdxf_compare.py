@@ -67,6 +67,13 @@ def make(case, path):
         ep.add_arc((100, 15), 15, -90, 90)
         ep.add_line((100, 30), (60, 30))
         ep.add_ellipse((60, 15), major_axis=(0, 15), ratio=0.5, start_angle=0, end_angle=180)
+    elif case == 'hatchsplines':
+        ep = msp.add_hatch().paths.add_edge_path()
+        ep.add_line((0, 0), (60, 0))
+        ep.add_spline(control_points=[(60, 0), (80, 10), (70, 30), (60, 40)],
+                      knot_values=[0, 0, 0, 0, 1, 1, 1, 1], degree=3)
+        ep.add_line((60, 40), (0, 40))
+        ep.add_spline(fit_points=[(0, 40), (-10, 30), (5, 15), (0, 0)])
     elif case == 'meshes':
         pf = msp.add_polyface()
         pf.append_face([(0, 0, 0), (20, 0, 0), (20, 20, 0), (0, 20, 0)])
