@@ -331,6 +331,14 @@ TEST_F(Dsconvert, ALayeredRoundTripThroughMain) {
   EXPECT_TRUE(lit(3, 5));  // the doors
   EXPECT_TRUE(lit(6, 3));  // the notes' circle
   EXPECT_FALSE(lit(7, 4.5));
+  // MAIN wrote WALLS back: its points with the editor's limits, not the drawing's extents
+  // that dsconvert gave it.
+  const std::string written = Slurp(r.data / "WALLS.DAT");
+  EXPECT_NE(written, Slurp(dir / "data" / "WALLS.DAT"));
+  EXPECT_NE(
+      written.find(" 9, 6.5\r\nEND,END\r\n 0             10            0             7.5 \r\n"),
+      std::string::npos)
+      << written;
 
   // And back: one DXF, a layer by each layer's name, ezdxf's audit clean, each layer as
   // long as ezdxf's own rendering of that layer of the first DXF.
