@@ -10,6 +10,7 @@
 #include "commands/draw_menu.h"
 #include "editor/editor.h"
 #include "platform/runtime.h"
+#include "shared/figure_step.h"
 
 namespace ds {
 
@@ -63,7 +64,7 @@ void Editor::GenerateFigure(bool arc) {
     }
   }
   const Single r = draw.RADIUS * b.PUNITX / b.PLOTUPI;  // radius in inches on the plot
-  const Single delta = d / (10 * r + 1 / std::fabs(tb - ta) + 2);
+  const Single delta = d * FigureStep(r, tb - ta);
   for (Single t = ta; d > 0 ? t <= tb : t >= tb; t += delta) {
     ++k;
     b.M = static_cast<Single>(k);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "output/data_store.h"
+#include "output/field_scanner.h"
 #include "panel/panel.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
@@ -98,6 +100,7 @@ class LayerProgram {
   std::string AskLine(const std::string& prompt);
   std::size_t AskNumber();
   void Refuse(const std::string& why);
+  bool HoldsADrawing(const LayerRecord& r);
   bool Write();
   [[noreturn]] void BackToMain();
 
@@ -167,6 +170,30 @@ void LayerProgram::Refuse(const std::string& why) {
   message_ = why;
 }
 
+// The layer's file is there and holds at least one point (a break or pen record alone is
+// no drawing). A file that cannot be read is taken to hold one: it is not to be replaced.
+bool LayerProgram::HoldsADrawing(const LayerRecord& r) {
+  platform::Files& f = m.files();
+  const std::string file = ResolveDrive(r.drive, b.DRV) + LayerFileName(r.name);
+  std::string bytes;
+  try {
+    if (!f.Exists(file)) return false;
+    f.Open(1, file, platform::OpenMode::kInput);
+    platform::Channel& in = f.channel(1);
+    for (int c = in.Get(); c >= 0; c = in.Get()) bytes.push_back(static_cast<char>(c));
+    f.Close(1);
+  } catch (const RunError&) {
+    if (f.IsOpen(1)) f.Close(1);
+    return true;
+  }
+  const std::vector<std::string> fields = ScanFields(bytes, FieldScanner::Mode::kNumbers);
+  for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
+    if (Upper(fields[i]) == "END") return false;
+    if (std::strtod(fields[i].c_str(), nullptr) < kBrk) return true;
+  }
+  return false;
+}
+
 bool LayerProgram::Write() {
   platform::Files& f = m.files();
   try {
@@ -207,6 +234,13 @@ void LayerProgram::Run() {
     const std::string key = Upper(panel.ANS);
     if (key == "\x1B") BackToMain();
     if (key == "E") {
+      // A first directory makes the editor's drawing its current layer: never over a
+      // layer that already holds one (a layered drawing made elsewhere, opened here).
+      const LayerRecord* next = list.current();
+      if (b.LAYERNAME.empty() && b.M > 0 && next != nullptr && HoldsADrawing(*next)) {
+        Refuse("LAYER " + next->name + " HOLDS A DRAWING: CLEAR YOURS FIRST (MISC C)");
+        continue;
+      }
       if (!Write()) continue;
       const LayerRecord* cur = list.current();
       if (cur == nullptr) {

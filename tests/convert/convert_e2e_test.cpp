@@ -39,6 +39,14 @@ const char* kDrawing =
     "END,END\r\n 0             10            0             7.5 \r\n 10            7.5 \r\n";
 
 class Dsconvert : public ConvertDir {
+ public:
+  test::BoundedResult Convert(const std::string& args) { return Run(args); }
+  // A Python script run by the system's interpreter (the one with ezdxf) on args.
+  int Python(const std::string& script, const std::string& args) {
+    Put(dir / "script.py", script);
+    return RunBounded(std::string(kPython) + " " + Q(dir / "script.py") + " " + args, 60).exit_code;
+  }
+
  protected:
   test::BoundedResult Run(const std::string& args) {
     return RunBounded(kBin + "/dsconvert " + args + " > " + Q(dir / "stdout.txt"), 60);
@@ -94,26 +102,64 @@ TEST_F(Dsconvert, OurDxfPassesEzdxfsAuditWithTheSamePolylinesAndLayers) {
             "layers 0 Defpoints PEN2 PEN5\n");
 }
 
+// IN as an SVG rasterised by librsvg against IN as our PNG, 400 x 300: no lit pixel of one
+// more than a pixel from a lit pixel of the other. Gives our PNG.
+test::RgbPicture SvgCoversPng(Dsconvert& t, const fs::path& in, const fs::path& dir) {
+  EXPECT_EQ(t.Convert(Q(in) + " " + Q(dir / "A.SVG")).exit_code, 0);
+  EXPECT_EQ(t.Convert(Q(in) + " " + Q(dir / "A.PNG") + " --width 400").exit_code, 0);
+  // 0.01 inch lines: 0.4 pixels at 40 pixels an inch, so librsvg shades them faintly.
+  const test::BoundedResult r = RunBounded(
+      "rsvg-convert -w 400 -h 300 -o " + Q(dir / "SVG.PNG") + " " + Q(dir / "A.SVG"), 60);
+  EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+  const test::RgbPicture ours = test::DecodeRgbPng(dir / "A.PNG");
+  const test::RgbPicture svg = test::DecodeRgbPng(dir / "SVG.PNG");
+  EXPECT_EQ(ours.width, 400);
+  EXPECT_EQ(ours.height, 300);
+  if (svg.width != ours.width || svg.height != ours.height) {
+    ADD_FAILURE() << "librsvg's picture is " << svg.width << " x " << svg.height;
+    return ours;
+  }
+  EXPECT_GT(test::LitPixels(ours), 600);
+  EXPECT_EQ(test::PixelsApart(ours, svg), 0);
+  return ours;
+}
+
 TEST_F(Dsconvert, OurSvgRasterisedByLibrsvgCoversWhatOurPngDraws) {
   if (!Have("command -v rsvg-convert"))
     GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
   Put(dir / "A.DAT", kDrawing);
-  ASSERT_EQ(Run(Q(dir / "A.DAT") + " " + Q(dir / "A.SVG")).exit_code, 0);
-  ASSERT_EQ(Run(Q(dir / "A.DAT") + " " + Q(dir / "A.PNG") + " --width 400").exit_code, 0);
-  // 0.01 inch lines: 0.4 pixels at 40 pixels an inch, so librsvg shades them faintly.
-  const test::BoundedResult r = RunBounded(
-      "rsvg-convert -w 400 -h 300 -o " + Q(dir / "SVG.PNG") + " " + Q(dir / "A.SVG"), 60);
-  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-  const test::RgbPicture ours = test::DecodeRgbPng(dir / "A.PNG");
-  const test::RgbPicture svg = test::DecodeRgbPng(dir / "SVG.PNG");
-  ASSERT_EQ(ours.width, 400);
-  ASSERT_EQ(ours.height, 300);
-  ASSERT_EQ(svg.width, ours.width);
-  ASSERT_EQ(svg.height, ours.height);
-  EXPECT_GT(test::LitPixels(ours), 600);
-  EXPECT_EQ(test::PixelsApart(ours, svg), 0);
+  const test::RgbPicture ours = SvgCoversPng(*this, dir / "A.DAT", dir);
+  ASSERT_EQ(ours.pixels.size(), 400u * 300u);
   // The pens' colours: pen 2 green, pen 5 magenta, where the first lines run.
   EXPECT_EQ(ours.pixels[static_cast<std::size_t>(299 - 40) * 400 + 200] & 0xFFFFFF, 0x00AA00u);
+}
+
+// A layered drawing's SVG holds a group for each layer, named by it, with that layer's
+// figures, as an independent XML reader finds them; librsvg draws it as our PNG.
+TEST_F(Dsconvert, ALayeredDrawingsSvgHasAGroupNamedByEachLayer) {
+  if (!Have("command -v rsvg-convert"))
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+  const std::string limits = "END,END\r\n 0 10 0 7.5 \r\n 10 7.5 \r\n";
+  Put(dir / "LAYER.DIR", "1,1,\"\",\"WALLS\"\r\n0,0,\"\",\"DOORS\"\r\n1,0,\"\",\"NOTES\"\r\n");
+  Put(dir / "WALLS.DAT",
+      " 999992, 999990\r\n 1, 1\r\n 9, 1\r\n 9, 6\r\n 999990, 999990\r\n"
+      " 1, 6\r\n 5, 6\r\n" +
+          limits);
+  Put(dir / "DOORS.DAT", " 999994, 999990\r\n 2, 5\r\n 4, 5\r\n" + limits);
+  Put(dir / "NOTES.DAT",
+      " 999995, 999990\r\n 6, 3\r\n 7, 4\r\n 8, 3\r\n 999990, 999990\r\n"
+      " 8, 7\r\n" +
+          limits);
+  SvgCoversPng(*this, dir / "LAYER.DIR", dir);
+  const std::string groups =
+      "import sys, xml.etree.ElementTree as ET\n"
+      "svg = '{http://www.w3.org/2000/svg}'\n"
+      "label = '{http://www.inkscape.org/namespaces/inkscape}label'\n"
+      "for g in ET.parse(sys.argv[1]).getroot().iter(svg + 'g'):\n"
+      "    kinds = [e.tag[len(svg):] for e in g]\n"
+      "    print(g.get('id'), g.get(label), kinds.count('path'), kinds.count('circle'))\n";
+  ASSERT_EQ(Python(groups, Q(dir / "A.SVG") + " > " + Q(dir / "groups.txt")), 0);
+  EXPECT_EQ(Slurp(dir / "groups.txt"), "WALLS WALLS 2 0\nDOORS DOORS 1 0\nNOTES NOTES 1 1\n");
 }
 
 TEST_F(Dsconvert, ThePreviewAndTheVirtualPlottersPictureAgreeWithinOnePixel) {
@@ -249,21 +295,28 @@ TEST_F(Dsconvert, ALayeredRoundTripThroughMain) {
   EXPECT_EQ(Slurp(dir / "data" / "LAYER.DIR"),
             "1,1,\"\",\"WALLS\"\r\n1,0,\"\",\"DOORS\"\r\n1,0,\"\",\"SITE_NOT\"\r\n");
 
-  // MAIN on the current layer, as I/O READ of WALLS.DAT left it, redraws the drawing: the
-  // other layers come from the directory.
-  const convert::PointList walls = convert::ReadPointData(dir / "data" / "WALLS.DAT", 100);
-  std::vector<test::Pt> list;
-  for (std::size_t i = 0; i < walls.x.size(); ++i) list.push_back({walls.x[i], walls.y[i]});
-  const nlohmann::json more = {{"LAYERNAME", "WALLS"}, {"LAYERDRIVE", ""}, {"LAYERSON", 1}};
-  const test::RunResult r =
-      test::RunMain(test::ListBlock(2, list, more), "key $\nsnap s\n", [&](const fs::path& data) {
-        for (const char* name : {"LAYER.DIR", "WALLS.DAT", "DOORS.DAT", "SITE_NOT.DAT"})
-          fs::copy_file(dir / "data" / name, data / name);
-      });
+  // MAIN, holding no drawing, opens the layered drawing with I/O L: LAYER lists the
+  // directory, E hands it back, and the redraws draw every layer with WALLS current and
+  // write WALLS back ("UPDATING") as MAIN writes a layer.
+  const std::string enter = "key Enter\n";
+  const std::string keys = "key L\ntype N\n" + enter + "type Y\n" + enter + "snap lay\nkey E\n" +
+                           "snap back\nkey $\nkey $\nsnap s\n";
+  const test::RunResult r = test::RunMain(test::ResumedBlock(2), keys, [&](const fs::path& data) {
+    for (const char* name : {"LAYER.DIR", "WALLS.DAT", "DOORS.DAT", "SITE_NOT.DAT"})
+      fs::copy_file(dir / "data" / name, data / name);
+  });
   ASSERT_TRUE(r.Has("s")) << r.stderr_text;
+  for (const char* name : {"WALLS", "DOORS", "SITE_NOT"}) {
+    bool listed = false;
+    for (const std::string& row : r.Rows("lay"))
+      listed = listed || row.find(name) != std::string::npos;
+    EXPECT_TRUE(listed) << name;
+  }
   const nlohmann::json b = r.Block("s");
   EXPECT_EQ(b["LAYERNAME"], "WALLS");
-  EXPECT_EQ(b["M"].get<int>(), static_cast<int>(list.size()));
+  EXPECT_EQ(b["LAYERSON"], 1);
+  const convert::PointList walls = convert::ReadPointData(dir / "data" / "WALLS.DAT", 100);
+  EXPECT_EQ(b["M"].get<int>(), static_cast<int>(walls.x.size()));
   const auto frame = platform::ReadPng(r.out / "s.png");
   ASSERT_TRUE(frame.has_value());
   const auto lit = [&](double x, double y) {
@@ -278,28 +331,44 @@ TEST_F(Dsconvert, ALayeredRoundTripThroughMain) {
   EXPECT_TRUE(lit(3, 5));  // the doors
   EXPECT_TRUE(lit(6, 3));  // the notes' circle
   EXPECT_FALSE(lit(7, 4.5));
+  // MAIN wrote WALLS back: its points with the editor's limits, not the drawing's extents
+  // that dsconvert gave it.
+  const std::string written = Slurp(r.data / "WALLS.DAT");
+  EXPECT_NE(written, Slurp(dir / "data" / "WALLS.DAT"));
+  EXPECT_NE(
+      written.find(" 9, 6.5\r\nEND,END\r\n 0             10            0             7.5 \r\n"),
+      std::string::npos)
+      << written;
 
-  // And back: one DXF, a layer by each layer's name, ezdxf's audit clean.
+  // And back: one DXF, a layer by each layer's name, ezdxf's audit clean, each layer as
+  // long as ezdxf's own rendering of that layer of the first DXF.
   ASSERT_EQ(Run(Q(r.data / "LAYER.DIR") + " " + Q(dir / "OUT.DXF")).exit_code, 0);
-  Put(dir / "layers.py",
+  const std::string layers =
       "import sys, math, ezdxf\n"
+      "from ezdxf import disassemble\n"
+      "def lengths(doc):\n"
+      "    out = {}\n"
+      "    for p in disassemble.to_primitives(disassemble.recursive_decompose(doc.modelspace()),\n"
+      "                                       max_flattening_distance=0.0005):\n"
+      "        vs = list(p.vertices())\n"
+      "        layer = p.entity.dxf.layer.upper().replace(' ', '_')[:8]\n"
+      "        out[layer] = out.get(layer, 0) + sum(\n"
+      "            math.hypot(b.x - a.x, b.y - a.y) for a, b in zip(vs, vs[1:]))\n"
+      "    return out\n"
       "doc = ezdxf.readfile(sys.argv[1])\n"
       "print('audit', len(doc.audit().errors))\n"
-      "length = {}\n"
-      "for e in doc.modelspace():\n"
-      "    pts = [v.dxf.location for v in e.vertices]\n"
-      "    length[e.dxf.layer] = length.get(e.dxf.layer, 0) + sum(\n"
-      "        math.hypot(b.x - a.x, b.y - a.y) for a, b in zip(pts, pts[1:]))\n"
-      "for name in sorted(length):\n"
-      "    print(name, '%.2f' % length[name])\n");
-  ASSERT_EQ(RunBounded(std::string(kPython) + " " + Q(dir / "layers.py") + " " +
-                           Q(dir / "OUT.DXF") + " > " + Q(dir / "layers.txt"),
-                       60)
-                .exit_code,
-            0);
+      "ours, theirs = lengths(doc), lengths(ezdxf.readfile(sys.argv[2]))\n"
+      "for name in sorted(theirs):\n"
+      "    print(name, '%.2f' % ours.get(name, 0),\n"
+      "          'agree' if abs(ours.get(name, 0) - theirs[name]) < 0.005 * theirs[name] else\n"
+      "          'differ from %.4f' % theirs[name])\n";
+  ASSERT_EQ(
+      Python(layers, Q(dir / "OUT.DXF") + " " + Q(dir / "IN.DXF") + " > " + Q(dir / "layers.txt")),
+      0);
   // 8 + 5.5 for the walls, 2 for the doors, a circle of radius 1 (2 pi, its chords a
   // little shorter) for the notes.
-  EXPECT_EQ(Slurp(dir / "layers.txt"), "audit 0\nDOORS 2.00\nSITE_NOT 6.28\nWALLS 13.50\n");
+  EXPECT_EQ(Slurp(dir / "layers.txt"),
+            "audit 0\nDOORS 2.00 agree\nSITE_NOT 6.28 agree\nWALLS 13.50 agree\n");
 }
 
 // TEXT, MTEXT, ATTRIB and a dimension's text: counted by kind without --text, drawn in the
@@ -407,6 +476,15 @@ INSTANTIATE_TEST_SUITE_P(
         OddFigure{"arc_start_past_its_end", Arc("400", "10"), ""},
         OddFigure{"arc_of_equal_angles", Arc("30", "30"), ""},
         OddFigure{"arc_of_huge_angles", Arc("1e9", "-1e9"), ""},
+        OddFigure{
+            "hatch_edges_of_huge_angles",
+            test::Dxf({{0, "HATCH"},  {8, "0"},     {10, "0"}, {20, "0"}, {30, "0"},   {2, "SOLID"},
+                       {70, "1"},     {71, "0"},    {91, "1"}, {92, "1"}, {93, "2"},   {72, "3"},
+                       {10, "5"},     {20, "5"},    {11, "2"}, {21, "0"}, {40, "0.5"}, {50, "1e30"},
+                       {51, "-1e30"}, {73, "1"},    {72, "2"}, {10, "5"}, {20, "5"},   {40, "1"},
+                       {50, "-3e38"}, {51, "3e38"}, {73, "0"}, {97, "0"}, {75, "0"},   {76, "1"},
+                       {98, "0"}}),
+            ""},
         OddFigure{"line_beyond_the_single_range",
                   test::Dxf({{0, "LINE"}, {8, "0"}, {10, "1e39"}, {20, "0"}, {11, "1"}, {21, "1"}}),
                   "line 10: the LINE begun on line 5 holds 1e39 (group 10), which is not a finite "
@@ -472,10 +550,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CadDrawing{"inserts", ""}, CadDrawing{"minsert", ""},
                       CadDrawing{"dimension", "dsconvert: warning: 1 MTEXT skipped: give --text"},
                       CadDrawing{"extrusion", ""}, CadDrawing{"ellipse", ""},
-                      CadDrawing{"spline", ""}, CadDrawing{"hatch", ""}, CadDrawing{"meshes", ""},
+                      CadDrawing{"spline", ""}, CadDrawing{"fitspline", ""},
+                      CadDrawing{"hatch", ""}, CadDrawing{"hatchsplines", ""},
+                      CadDrawing{"meshes", ""}, CadDrawing{"invisible", ""},
                       CadDrawing{"splinefit", ""}, CadDrawing{"layers24", ""},
                       CadDrawing{"paperspace",
-                                 "dsconvert: warning: 1 entities in paperspace skipped"}),
+                                 "dsconvert: warning: 2 entities in paperspace skipped: give "
+                                 "--paperspace"},
+                      CadDrawing{"paperspace_drawn", ""}),
     [](const ::testing::TestParamInfo<CadDrawing>& i) { return std::string(i.param.name); });
 
 // A 32,000-point drawing to DXF in one buffer written once: strace counts the write calls

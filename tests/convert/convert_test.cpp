@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,77 @@ TEST(ArcPoints, AnArcOverTheZeroAngleWrapsCounterClockwise) {
       FigurePoints(0, 0, 1, 300 * 0.01745329252f, 60 * 0.01745329252f, true, 1016, 1016);
   for (const Point& p : pts) EXPECT_GT(p.x, 0.49);
 }
+
+// Every curve comes in as dense as the editor draws a circle of its length and turning on
+// the paper: its step 1 / (10 r + 1 / sweep + 2) makes 10 L + 2 T + 1 steps for L inches
+// drawn and T radians turned, so 10 L + 2 T + 2.5 points, give or take the last step.
+struct CurveCase {
+  const char* name;
+  const char* groups;  // the entity's codes and values, after a line from 0,0 to 100,0
+  bool above;  // only its run above y = 20 (a hatch's or polyline's closing line lies there)
+};
+
+class CurveDensity : public ConvertDir, public ::testing::WithParamInterface<CurveCase> {};
+
+TEST_P(CurveDensity, FollowsTheEditorsCircleRule) {
+  const CurveCase& c = GetParam();
+  std::istringstream groups(std::string("0 SECTION 2 ENTITIES 0 LINE 8 0 10 0 20 0 11 100 21 0 ") +
+                            c.groups + " 0 ENDSEC 0 EOF");
+  std::string text;
+  for (std::string code, value; groups >> code >> value;) text += code + "\n" + value + "\n";
+  Put(dir / "C.DXF", text);
+  DxfOptions o;
+  o.frame_width_in = 10;  // 100 units across 10 inches: 0.1 inch a unit
+  const DxfImport imp = ReadDxf(dir / "C.DXF", o);
+  ASSERT_EQ(imp.figure.lines.size(), 2u);
+  std::vector<Point> p = imp.figure.lines[1].points;
+  if (c.above) {
+    std::size_t first = p.size(), last = 0;
+    for (std::size_t i = 0; i < p.size(); ++i)
+      if (p[i].y > 20 + 1e-6) first = std::min(first, i), last = i;
+    ASSERT_LT(first, p.size());
+    ASSERT_GT(first, 0u);
+    p = std::vector<Point>(p.begin() + static_cast<std::ptrdiff_t>(first - 1),
+                           p.begin() + static_cast<std::ptrdiff_t>(last + 2));
+  }
+  double inches = 0, turned = 0, heading = 0;
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    const double dx = p[i].x - p[i - 1].x, dy = p[i].y - p[i - 1].y;
+    inches += std::hypot(dx, dy) * 0.1;
+    const double h = std::atan2(dy, dx);
+    if (i > 1) turned += std::fabs(std::remainder(h - heading, 2 * 3.14159265358979));
+    heading = h;
+  }
+  EXPECT_NEAR(static_cast<double>(p.size()), 10 * inches + 2 * turned + 2.5, 1.5)
+      << inches << " inches, " << turned << " radians";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CurveDensity,
+    ::testing::Values(
+        CurveCase{"Ellipse", "0 ELLIPSE 8 0 10 50 20 20 11 20 21 0 40 0.25 41 0 42 6.283185307",
+                  false},
+        CurveCase{"EllipseArc", "0 ELLIPSE 8 0 10 50 20 20 11 0 21 30 40 0.5 41 1 42 4", false},
+        CurveCase{"Spline",
+                  "0 SPLINE 8 0 70 8 71 3 72 8 73 4 74 0 40 0 40 0 40 0 40 0 40 1 40 1 40 1 "
+                  "40 1 10 10 20 10 10 20 20 40 10 40 20 -10 10 60 20 30",
+                  false},
+        CurveCase{"FitSpline",
+                  "0 SPLINE 8 0 70 8 71 3 72 0 73 0 74 4 11 10 21 10 11 30 21 30 11 50 21 5 "
+                  "11 80 21 25",
+                  false},
+        CurveCase{"HatchArcEdge",
+                  "0 HATCH 8 0 10 0 20 0 30 0 210 0 220 0 230 1 2 SOLID 70 1 71 0 91 1 92 1 "
+                  "93 2 72 2 10 50 20 20 40 10 50 0 51 180 73 1 72 1 10 40 20 20 11 60 "
+                  "21 20 97 0 75 0 76 1 98 0",
+                  true},
+        CurveCase{"HatchEllipseEdge",
+                  "0 HATCH 8 0 10 0 20 0 30 0 210 0 220 0 230 1 2 SOLID 70 1 71 0 91 1 92 1 "
+                  "93 2 72 3 10 50 20 20 11 20 21 0 40 0.5 50 0 51 180 73 1 72 1 10 30 "
+                  "20 20 11 70 21 20 97 0 75 0 76 1 98 0",
+                  true},
+        CurveCase{"Bulge", "0 LWPOLYLINE 8 0 90 2 70 0 10 60 20 20 42 1 10 40 20 20", true}),
+    [](const ::testing::TestParamInfo<CurveCase>& i) { return std::string(i.param.name); });
 
 // ---- Point lists and polylines ----
 

@@ -53,6 +53,11 @@ def make(case, path):
     elif case == 'spline':
         msp.add_open_spline([(0, 0), (10, 30), (30, -20), (50, 40), (70, 0)], degree=3)
         msp.add_rational_spline([(0, 50), (20, 80), (40, 50)], weights=[1, 3, 1], degree=2)
+    elif case == 'fitspline':
+        msp.add_spline([(0, 0), (10, 30), (30, -20), (50, 40), (70, 0), (90, 10)])
+        s = msp.add_spline([(0, 60), (20, 90), (45, 70), (60, 95)])
+        s.dxf.start_tangent = (0, 1, 0)
+        s.dxf.end_tangent = (1, -1, 0)
     elif case == 'hatch':
         h = msp.add_hatch(color=2)
         h.paths.add_polyline_path([(0, 0, 0.3), (40, 0), (40, 30), (0, 30)], is_closed=True)
@@ -62,6 +67,13 @@ def make(case, path):
         ep.add_arc((100, 15), 15, -90, 90)
         ep.add_line((100, 30), (60, 30))
         ep.add_ellipse((60, 15), major_axis=(0, 15), ratio=0.5, start_angle=0, end_angle=180)
+    elif case == 'hatchsplines':
+        ep = msp.add_hatch().paths.add_edge_path()
+        ep.add_line((0, 0), (60, 0))
+        ep.add_spline(control_points=[(60, 0), (80, 10), (70, 30), (60, 40)],
+                      knot_values=[0, 0, 0, 0, 1, 1, 1, 1], degree=3)
+        ep.add_line((60, 40), (0, 40))
+        ep.add_spline(fit_points=[(0, 40), (-10, 30), (5, 15), (0, 0)])
     elif case == 'meshes':
         pf = msp.add_polyface()
         pf.append_face([(0, 0, 0), (20, 0, 0), (20, 20, 0), (0, 20, 0)])
@@ -70,6 +82,17 @@ def make(case, path):
         for i in range(3):
             for j in range(4):
                 m.set_mesh_vertex((i, j), (60 + 10 * j, 10 * i + (j % 2) * 3, 0))
+    elif case == 'invisible':
+        # Edges marked invisible (a negative vertex number starts one) are not drawn.
+        pf = msp.add_polyface()
+        pf.append_face([(0, 0, 0), (20, 0, 0), (20, 20, 0), (0, 20, 0)])
+        pf.append_face([(20, 0, 0), (40, 0, 5), (40, 20, 5), (20, 20, 0)])
+        pf.append_face([(40, 0, 5), (60, 10, 0), (40, 20, 5)])
+        for face, hidden in zip(pf.faces(), ((1, 2), (0,), (2,))):
+            record = face[-1]
+            for i in hidden:
+                name = 'vtx%d' % i
+                record.dxf.set(name, -abs(record.dxf.get(name)))
     elif case == 'splinefit':
         p = msp.add_polyline2d([(0, 0), (10, 20), (30, 20), (40, 0)])
         p.dxf.flags |= 4
@@ -81,19 +104,44 @@ def make(case, path):
         for i in range(24):
             doc.layers.add('L%d' % i)
             msp.add_line((i * 5, 0), (i * 5, 30 + i), dxfattribs={'layer': 'L%d' % i})
-    elif case == 'paperspace':
+    elif case in ('paperspace', 'paperspace_drawn'):
         msp.add_line((0, 0), (40, 30))
-        doc.layout('Layout1').add_circle((500, 500), 300)
+        psp = doc.layout('Layout1')
+        psp.add_circle((50, 50), 30)
+        psp.add_lwpolyline([(0, 0), (100, 0), (100, 80), (0, 80)], close=True)
     if case == 'binary':
         doc.saveas(path, fmt='bin')
     else:
         doc.saveas(path)
     return doc
 
-def flat_length(doc):
-    msp = doc.modelspace()
-    ents = [e for e in disassemble.recursive_decompose(msp) if e.dxftype() not in TEXT]
+def visible_edges(pf):
+    # The polyface's edges as its face records mark them: each visible edge once.
+    edges = set()
+    for face in pf.faces():
+        record = face[-1]
+        ids = [record.dxf.get('vtx%d' % i, 0) for i in range(4)]
+        ids = [i for i in ids if i != 0]
+        for k, (v, i) in enumerate(zip(face[:-1], ids)):
+            if i > 0:
+                w = face[(k + 1) % len(ids)]
+                a = (round(v.dxf.location.x, 9), round(v.dxf.location.y, 9))
+                b = (round(w.dxf.location.x, 9), round(w.dxf.location.y, 9))
+                edges.add((min(a, b), max(a, b)))
+    return edges
+
+def flat_length(doc, paperspace):
+    ents = list(doc.modelspace())
+    if paperspace:
+        ents += list(doc.layout('Layout1'))
+    ents = [e for e in disassemble.recursive_decompose(ents) if e.dxftype() not in TEXT]
     length, xs, ys = 0.0, [], []
+    for pf in [e for e in ents if e.dxftype() == 'POLYLINE' and e.is_poly_face_mesh]:
+        # ezdxf's mesh draws every edge; a CAD viewer leaves the invisible ones out.
+        ents.remove(pf)
+        for a, b in visible_edges(pf):
+            length += math.hypot(b[0] - a[0], b[1] - a[1])
+            xs += [a[0], b[0]]; ys += [a[1], b[1]]
     for p in disassemble.to_primitives(ents, max_flattening_distance=0.0005):
         if p.mesh is not None:
             # A mesh is drawn as its edges, each once.
@@ -140,11 +188,13 @@ if case == 'splinefit':
         for v in list(p.vertices):
             if v.dxf.flags & 16:
                 p.vertices.remove(v)
-r = subprocess.run([dsconvert, src, dat, '--frame', '10,7.5', '--maxpts', '32759'], capture_output=True, text=True, timeout=60)
+paperspace = case == 'paperspace_drawn'
+args = [dsconvert, src, dat, '--frame', '10,7.5', '--maxpts', '32759'] + (['--paperspace'] if paperspace else [])
+r = subprocess.run(args, capture_output=True, text=True, timeout=60)
 print('exit', r.returncode, r.stderr.strip().replace('\n', ' | '))
 if r.returncode != 0:
     sys.exit(0)
-L, box = flat_length(doc)
+L, box = flat_length(doc, paperspace)
 l, b = ours(dat)
 size = max(box[2] - box[0], box[3] - box[1])
 print('length ezdxf %.4f ours %.4f' % (L, l))

@@ -200,6 +200,21 @@ TEST_F(LayerRun, TheLayerProgramDefinesAndSwitchesLayers) {
   EXPECT_EQ(dir, "1,0,\"\",\"PLAN\"\r\n1,1,\"\",\"NOTES\"\r\n");
 }
 
+// The drawing in the editor becomes the current layer of a first directory only when that
+// layer's file holds no drawing yet. Over a layered drawing made elsewhere (dsconvert's),
+// E is refused and nothing is written: the editor's points never go over a layer's file.
+TEST_F(LayerRun, AFirstDirectoryNeverWritesTheEditorsDrawingOverALayersFile) {
+  const std::string define = "key L\n" + Answer("N") + Answer("Y");
+  Layered("1,1,\"\",\"WALLS\"\r\n1,0,\"\",\"FURN\"\r\n",
+          define + "key E\nsnap refused\nkey Esc\nkey $\n", {{"LAYERNAME", ""}, {"LAYERSON", 0}});
+  EXPECT_EQ(Slurp(r.data / "WALLS.DAT"), DataText(kWalls));
+  ASSERT_TRUE(r.Has("refused"));
+  EXPECT_EQ(r.At("refused", 1, 33, 11), "L A Y E R S");
+  EXPECT_EQ(r.At("refused", 25, 4, 55), "LAYER WALLS HOLDS A DRAWING: CLEAR YOURS FIRST (MISC C)");
+  EXPECT_EQ(b["LAYERNAME"], "");
+  EXPECT_EQ(M(), 2);
+}
+
 // An empty directory from LAYER turns the layers off at the next redraw.
 TEST_F(LayerRun, AnEmptyLayerNameTurnsTheLayersOff) {
   Layered("1,1,\"\",\"CUR\"\r\n",

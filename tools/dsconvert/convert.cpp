@@ -287,6 +287,7 @@ ConvertReport Convert(const ConvertOptions& o) {
       if (frame) d.frame_width_in = static_cast<float>(frame->x);
       if (prof.units_per_in > 0) d.plotupi = static_cast<float>(prof.units_per_in);
       d.text = o.text;
+      d.paperspace = o.paperspace;
       DxfImport imp = ReadDxf(o.in, d);
       // Text by kind, with the way to draw it; the other kinds together.
       std::string kinds;
@@ -303,7 +304,9 @@ ConvertReport Convert(const ConvertOptions& o) {
         Warn(report, o.strict,
              std::to_string(others) + " entities of other kinds skipped:" + kinds);
       for (const auto& [kind, n] : imp.unusable)
-        Warn(report, o.strict, std::to_string(n) + " " + kind + " skipped");
+        Warn(report, o.strict,
+             std::to_string(n) + " " + kind + " skipped" +
+                 (kind == "entities in paperspace" ? ": give --paperspace" : ""));
       figure = std::move(imp.figure);
       figure.paper_in = o.frame_in;
       if (*to == Format::kLayers) {

@@ -39,6 +39,7 @@ struct DxfOptions {
   float frame_width_in = 10;  // the paper width the arcs' density is worked out for
   float plotupi = 1016;       // the profile's plotter units an inch
   bool text = false;          // TEXT, MTEXT and ATTRIB drawn in the stroke font
+  bool paperspace = false;    // the entities of the paperspace layout drawn with the model
 };
 
 // "WALLS=1,DOORS=2" into a table; a bad entry throws ConvertError.

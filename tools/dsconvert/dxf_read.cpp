@@ -15,11 +15,14 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "dxf_binary.h"
 #include "dxf_io.h"
 #include "fonts/stroke_font.h"
 #include "platform/files.h"
+#include "shared/figure_step.h"
 
 namespace ds::convert {
 
@@ -110,10 +113,221 @@ struct Source {
   double n[3] = {0, 0, 1};     // 210, 220, 230
   double z = 0;                // 30 of a POLYLINE or HATCH, 38 of an LWPOLYLINE: the elevation
   int face[4] = {0, 0, 0, 0};  // 71..74 of a polyface mesh's face record
+  Point tangent[2];            // 12, 22 and 13, 23 of a SPLINE: its end tangents
+  int tangents = 0;            // which of them it gives: 1 the start, 2 the end
   Affine ocs() const { return Ocs(n[0], n[1], n[2], z); }
 };
 
-// A figure in its own plane: a path (with bulges), a circle or arc, or a block placed.
+struct Spline {
+  unsigned degree = 3;
+  int flags = 0;
+  std::vector<double> knots;
+  std::vector<Point> control;
+  std::vector<double> weights;
+  std::vector<Point> fit;
+};
+
+// A knot vector that fits the control points: count + degree + 1 knots in order, with a
+// parameter range to run over.
+bool SplineFits(const Spline& s) {
+  const std::size_t p = s.degree, m = s.control.size();
+  if (m < p + 1 || s.knots.size() != m + p + 1) return false;
+  if (!std::is_sorted(s.knots.begin(), s.knots.end())) return false;
+  return s.knots[m] > s.knots[p];
+}
+
+// The NURBS curve at parameter u (de Boor on weighted points); the spline fits.
+Point SplineAt(const Spline& s, double u) {
+  const auto p = static_cast<std::ptrdiff_t>(s.degree);
+  const auto m = static_cast<std::ptrdiff_t>(s.control.size());
+  const std::ptrdiff_t span =
+      std::upper_bound(s.knots.begin() + p, s.knots.begin() + m, u) - s.knots.begin() - 1;
+  const auto k = static_cast<std::size_t>(std::clamp(span, p, m - 1));
+  const std::size_t q = s.degree;
+  std::vector<double> x(q + 1), y(q + 1), w(q + 1);
+  for (std::size_t j = 0; j <= q; ++j) {
+    const std::size_t c = k - q + j;
+    const double wt = c < s.weights.size() && s.weights[c] > 0 ? s.weights[c] : 1;
+    x[j] = s.control[c].x * wt, y[j] = s.control[c].y * wt, w[j] = wt;
+  }
+  for (std::size_t r = 1; r <= q; ++r)
+    for (std::size_t j = q; j >= r; --j) {
+      const double lo = s.knots[k - q + j], hi = s.knots[k + 1 + j - r];
+      const double t = hi > lo ? (u - lo) / (hi - lo) : 0;
+      x[j] = (1 - t) * x[j - 1] + t * x[j];
+      y[j] = (1 - t) * y[j - 1] + t * y[j];
+      w[j] = (1 - t) * w[j - 1] + t * w[j];
+    }
+  return {x[q] / w[q], y[q] / w[q]};
+}
+
+// The cubic B-spline basis functions that do not vanish at u in span k (the NURBS Book's
+// algorithm A2.2).
+std::array<double, 4> CubicBasis(const std::vector<double>& knots, std::size_t k, double u) {
+  std::array<double, 4> n{1, 0, 0, 0}, left{}, right{};
+  for (std::size_t j = 1; j <= 3; ++j) {
+    left[j] = u - knots[k + 1 - j];
+    right[j] = knots[k + j] - u;
+    double saved = 0;
+    for (std::size_t r = 0; r < j; ++r) {
+      const double den = right[r + 1] + left[j - r];
+      const double t = den != 0 ? n[r] / den : 0;
+      n[r] = saved + right[r + 1] * t;
+      saved = left[j - r] * t;
+    }
+    n[j] = saved;
+  }
+  return n;
+}
+
+Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
+Point Times(const Point& a, double k) { return {a.x * k, a.y * k}; }
+
+// The curve CAD programs draw through a SPLINE's fit points: a cubic through every one by
+// global interpolation (the NURBS Book's 9.2.2) with the chord lengths as parameters and
+// the end tangents as long as the whole chord: the file's, or each estimated from five
+// points (as ezdxf does to come near BricsCAD). None when no cubic fits.
+std::optional<Spline> FitSpline(std::vector<Point> q, std::optional<std::array<Point, 2>> ends) {
+  q.erase(std::unique(q.begin(), q.end(),
+                      [](const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }),
+          q.end());
+  if (q.size() < 3) return std::nullopt;
+  const std::size_t n = q.size() - 1;  // the last fit point
+  std::vector<double> t(n + 1, 0);
+  for (std::size_t k = 1; k <= n; ++k)
+    t[k] = t[k - 1] + std::hypot(q[k].x - q[k - 1].x, q[k].y - q[k - 1].y);
+  const double chord = t[n];
+  for (double& v : t) v /= chord;
+  t[n] = 1;
+  if (!ends) {
+    // Five points' estimate: the chords d[2..n+1] and two more made up past each end.
+    std::vector<Point> d(n + 4);
+    for (std::size_t k = 0; k < n; ++k) d[k + 2] = Minus(q[k + 1], q[k]);
+    const auto ext = [](const Point& a, const Point& b) { return Minus(Times(a, 2), b); };
+    d[1] = ext(d[2], d[3]), d[0] = ext(d[1], d[2]);
+    d[n + 2] = ext(d[n + 1], d[n]), d[n + 3] = ext(d[n + 2], d[n + 1]);
+    const auto cross = [](const Point& a, const Point& b) {
+      return std::fabs(a.x * b.y - a.y * b.x);
+    };
+    const auto tangent = [&](std::size_t i) {  // at fit point i, between d[i + 1] and d[i + 2]
+      const double v1 = cross(d[i], d[i + 1]), v2 = cross(d[i + 2], d[i + 3]);
+      const double a = v1 + v2 > 0 ? v1 / (v1 + v2) : 0.5;
+      return Point{(1 - a) * d[i + 1].x + a * d[i + 2].x, (1 - a) * d[i + 1].y + a * d[i + 2].y};
+    };
+    ends = std::array<Point, 2>{tangent(0), tangent(n)};
+  }
+  for (Point& e : *ends) {
+    const double len = std::hypot(e.x, e.y);
+    if (!(len > 0)) return std::nullopt;
+    e = Times(e, chord / len);
+  }
+  Spline s;
+  s.knots.assign(4, 0);
+  s.knots.insert(s.knots.end(), t.begin() + 1, t.end() - 1);
+  s.knots.insert(s.knots.end(), 4, 1.0);
+  // n + 3 control points; row r holds columns r - 1 .. r + 2: the fit points at their
+  // parameters, the end tangents after the first and before the last.
+  const std::size_t rows = n + 3;
+  std::vector<std::array<double, 4>> a(rows, {0, 0, 0, 0});
+  std::vector<Point> b(rows);
+  const auto set = [&](std::size_t r, std::size_t col, double v) { a[r][col + 1 - r] = v; };
+  set(0, 0, 1), b[0] = q[0];
+  set(1, 0, -1), set(1, 1, 1), b[1] = Times((*ends)[0], t[1] / 3);
+  for (std::size_t k = 1; k < n; ++k) {
+    const std::array<double, 4> nb = CubicBasis(s.knots, k + 3, t[k]);
+    for (std::size_t j = 0; j < 4; ++j) set(k + 1, k + j, nb[j]);
+    b[k + 1] = q[k];
+  }
+  set(n + 1, n + 1, -1), set(n + 1, n + 2, 1), b[n + 1] = Times((*ends)[1], (1 - t[n - 1]) / 3);
+  set(n + 2, n + 2, 1), b[n + 2] = q[n];
+  // A banded elimination: the collocation rows are totally positive, so without pivoting.
+  for (std::size_t r = 0; r + 1 < rows; ++r) {
+    const double pivot = a[r][1];
+    if (!(std::fabs(pivot) > 1e-12)) return std::nullopt;
+    const double f = a[r + 1][0] / pivot;
+    a[r + 1][0] = 0;
+    a[r + 1][1] -= f * a[r][2];
+    a[r + 1][2] -= f * a[r][3];
+    b[r + 1] = Minus(b[r + 1], Times(b[r], f));
+  }
+  s.control.resize(rows);
+  for (std::size_t i = rows; i-- > 0;) {
+    if (!(std::fabs(a[i][1]) > 1e-12)) return std::nullopt;
+    Point v = b[i];
+    for (std::size_t j = 1; j <= 2 && i + j < rows; ++j)
+      v = Minus(v, Times(s.control[i + j], a[i][1 + j]));
+    s.control[i] = Times(v, 1 / a[i][1]);
+  }
+  return s;
+}
+
+// A curve a path follows from one of its points to the next: an elliptic arc
+// c + u cos t + v sin t for t from t0 over sweep (negative: clockwise), or a spline over
+// its whole parameter range; w runs 0 to 1 along it.
+struct Curve {
+  bool ellipse = true;
+  Point c, u, v;
+  double t0 = 0, sweep = 0;
+  Spline spline;
+  Point At(double w) const {
+    if (!ellipse) {
+      const double lo = spline.knots[spline.degree], hi = spline.knots[spline.control.size()];
+      return SplineAt(spline, w >= 1 ? hi : lo + (hi - lo) * w);
+    }
+    const double t = t0 + sweep * w, cs = std::cos(t), sn = std::sin(t);
+    return {c.x + u.x * cs + v.x * sn, c.y + u.y * cs + v.y * sn};
+  }
+  // Even steps of the parameter fine enough to measure it by.
+  int FineSteps() const {
+    if (ellipse) return std::clamp(static_cast<int>(512 * std::fabs(sweep) / kTurn), 64, 512);
+    return std::clamp(32 * static_cast<int>(spline.control.size()), 64, 65536);
+  }
+};
+
+// The curve's points as dense as the editor's circle generator makes a figure of the same
+// length and turning on the paper: its step 1 / (10 r + 1 / sweep + 2) round a circle is
+// one point each tenth of an inch and each half radian turned, and one more; here they
+// are spread evenly by that measure. in_per_unit: the plot's inches per drawing unit.
+std::vector<Point> CurvePoints(const Curve& c, double in_per_unit, int capacity = kMaxMaxPts) {
+  const int fine = c.FineSteps();
+  std::vector<Point> s(static_cast<std::size_t>(fine) + 1);
+  std::vector<double> measure(s.size(), 0);
+  double length = 0, turned = 0, heading = 0;
+  bool headed = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    s[i] = c.At(static_cast<double>(i) / fine);
+    if (i == 0) continue;
+    const double dx = s[i].x - s[i - 1].x, dy = s[i].y - s[i - 1].y, ds = std::hypot(dx, dy);
+    if (ds > 0) {
+      const double h = std::atan2(dy, dx);
+      if (headed) turned += std::fabs(std::remainder(h - heading, kTurn));
+      heading = h, headed = true;
+      length += ds * in_per_unit;
+    }
+    measure[i] = 10 * length + 2 * turned;
+  }
+  if (!(measure.back() > 0)) return {s.front(), s.back()};
+  const double rule =
+      turned > 0 ? turned / static_cast<double>(FigureStep(static_cast<Single>(length / turned),
+                                                           static_cast<Single>(turned)))
+                 : 10 * length + 1;
+  if (!(rule < capacity))
+    throw ConvertError("it needs more than " + std::to_string(capacity) + " points");
+  const int steps = static_cast<int>(rule) + 1;
+  std::vector<Point> out{s.front()};
+  std::size_t k = 1;
+  for (int i = 1; i < steps; ++i) {
+    const double want = measure.back() * i / steps;
+    while (k + 1 < measure.size() && measure[k] < want) ++k;
+    const double span = measure[k] - measure[k - 1];
+    const double frac = span > 0 ? (want - measure[k - 1]) / span : 0;
+    out.push_back(c.At((static_cast<double>(k - 1) + frac) / fine));
+  }
+  out.push_back(s.back());
+  return out;
+}
+
+// A figure in its own plane: a path (with bulges and curves), a circle or arc, or a block placed.
 struct Shape {
   enum class Kind { kPath, kRound, kInsert } kind = Kind::kPath;
   std::string layer;
@@ -121,6 +335,8 @@ struct Shape {
   Affine place;  // own plane onto the container's
   std::vector<Point> points;
   std::vector<double> bulges;  // one per point: the bulge of the segment that starts there
+  std::vector<int> follows;    // per point: the curve that segment follows, or -1 (or none)
+  std::vector<Curve> curves;
   bool closed = false;
   double cx = 0, cy = 0, r = 0, a0_deg = 0, a1_deg = 360;  // a round
   bool arc = false;
@@ -134,45 +350,6 @@ struct Block {
   double bx = 0, by = 0;
   std::vector<Shape> shapes;
 };
-
-struct Spline {
-  unsigned degree = 3;
-  int flags = 0;
-  std::vector<double> knots;
-  std::vector<Point> control;
-  std::vector<double> weights;
-  std::vector<Point> fit;
-};
-
-// A NURBS curve's points at n + 1 even steps of its parameter (de Boor on weighted points).
-std::vector<Point> SplinePoints(const Spline& s, int n) {
-  const std::size_t p = s.degree, m = s.control.size();
-  std::vector<Point> out;
-  if (m < p + 1 || s.knots.size() != m + p + 1) return out;
-  const double u0 = s.knots[p], u1 = s.knots[m];
-  if (!(u1 > u0)) return out;
-  for (int i = 0; i <= n; ++i) {
-    const double u = i == n ? u1 : u0 + (u1 - u0) * i / n;
-    std::size_t k = p;
-    while (k + 1 < m && s.knots[k + 1] <= u) ++k;
-    std::vector<double> x(p + 1), y(p + 1), w(p + 1);
-    for (std::size_t j = 0; j <= p; ++j) {
-      const std::size_t c = k - p + j;
-      const double wt = c < s.weights.size() && s.weights[c] > 0 ? s.weights[c] : 1;
-      x[j] = s.control[c].x * wt, y[j] = s.control[c].y * wt, w[j] = wt;
-    }
-    for (std::size_t r = 1; r <= p; ++r)
-      for (std::size_t j = p; j >= r; --j) {
-        const double lo = s.knots[k - p + j], hi = s.knots[k + 1 + j - r];
-        const double t = hi > lo ? (u - lo) / (hi - lo) : 0;
-        x[j] = (1 - t) * x[j - 1] + t * x[j];
-        y[j] = (1 - t) * y[j - 1] + t * y[j];
-        w[j] = (1 - t) * w[j - 1] + t * w[j];
-      }
-    out.push_back({x[p] / w[p], y[p] / w[p]});
-  }
-  return out;
-}
 
 // dxflib sizes its arrays from the counts an entity gives before its items (an LWPOLYLINE's
 // vertices, a SPLINE's knots and points, a LEADER's vertices) and trusts them: a count
@@ -281,7 +458,7 @@ std::vector<std::string> MTextLines(const std::string& text) {
 
 class Reader : public DL_CreationAdapter {
  public:
-  explicit Reader(bool text) : text_(text) {}
+  Reader(bool text, bool paperspace) : text_(text), paperspace_(paperspace) {}
   std::vector<Shape> model;
   std::map<std::string, Block> blocks;
   std::map<std::string, int> unknown;  // entities of kinds not drawn, by kind
@@ -388,13 +565,22 @@ class Reader : public DL_CreationAdapter {
     const double mx = d.mx, my = d.my, mz = d.mz;
     const double qx = n[1] * mz - n[2] * my, qy = n[2] * mx - n[0] * mz;
     const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    Shape s = Begin(Shape::Kind::kRound, false);
-    s.place = {mx,  d.ratio * qx / (nl > 0 ? nl : 1), my, d.ratio * qy / (nl > 0 ? nl : 1), d.cx,
-               d.cy};
-    s.r = 1;
-    const double sweep = d.angle2 - d.angle1;
-    s.arc = !(std::fabs(sweep) >= kTurn - 1e-9 || sweep == 0);
-    if (s.arc) SetArc(s, d.angle1 * 360 / kTurn, d.angle2 * 360 / kTurn);
+    Curve e;
+    e.c = {d.cx, d.cy}, e.u = {mx, my};
+    e.v = Times({qx, qy}, d.ratio / (nl > 0 ? nl : 1));
+    e.t0 = std::fmod(d.angle1, kTurn);
+    e.sweep = d.angle2 - d.angle1;
+    if (std::fabs(e.sweep) >= kTurn - 1e-9 || e.sweep == 0) {
+      e.sweep = kTurn;
+    } else {
+      e.sweep = std::fmod(e.sweep, kTurn);
+      if (e.sweep < 0) e.sweep += kTurn;
+    }
+    Shape s = Begin(Shape::Kind::kPath, false);
+    s.points = {e.At(0), e.At(1)};
+    s.bulges = {0, 0};
+    s.follows = {0, -1};
+    s.curves = {e};
     Keep(std::move(s));
   }
 
@@ -562,28 +748,23 @@ class Reader : public DL_CreationAdapter {
         Need(done_, {e.x1, e.y1, e.x2, e.y2});
         Edge({e.x1, e.y1}, 0), Edge({e.x2, e.y2}, 0);
         break;
-      case 2:
-      case 3: {
+      case 2: {  // a circular arc: bulges, so drawn as the editor draws arcs
         Need(done_, {e.cx, e.cy, e.radius, e.angle1, e.angle2});
-        const bool ellipse = e.type == 3;
-        if (ellipse) Need(done_, {e.mx, e.my, e.ratio});
-        const double major = ellipse ? std::hypot(e.mx, e.my) : e.radius;
-        // dxflib gives the angles in radians; a clockwise edge's are measured clockwise.
-        double a0 = e.angle1, a1 = e.angle2;
-        if (!e.ccw) a0 = -a0, a1 = -a1;
-        const int steps = std::clamp(static_cast<int>(std::fabs(a1 - a0) / kTurn * 360), 8, 720);
-        const double rot = ellipse ? std::atan2(e.my, e.mx) : 0;
-        const double minor = ellipse ? major * e.ratio : major;
-        double sweep = a1 - a0;
-        if (e.ccw && sweep < 0) sweep += kTurn;
-        if (!e.ccw && sweep > 0) sweep -= kTurn;
-        for (int i = 0; i <= steps; ++i) {
-          const double t = a0 + sweep * i / steps;
-          const double x = major * std::cos(t), y = minor * std::sin(t);
-          Edge({e.cx + x * std::cos(rot) - y * std::sin(rot),
-                e.cy + x * std::sin(rot) + y * std::cos(rot)},
-               0);
+        const auto [t0, sweep] = EdgeSweep(e);
+        const int halves = std::fabs(sweep) > kTurn / 2 - 1e-9 ? 2 : 1;
+        for (int i = 0; i <= halves; ++i) {
+          const double t = t0 + sweep * i / halves;
+          Edge({e.cx + e.radius * std::cos(t), e.cy + e.radius * std::sin(t)},
+               i < halves ? std::tan(sweep / halves / 4) : 0, true);
         }
+        break;
+      }
+      case 3: {
+        Need(done_, {e.cx, e.cy, e.angle1, e.angle2, e.mx, e.my, e.ratio});
+        Curve c;
+        c.c = {e.cx, e.cy}, c.u = {e.mx, e.my}, c.v = Times({-e.my, e.mx}, e.ratio);
+        std::tie(c.t0, c.sweep) = EdgeSweep(e);
+        EdgeCurve(c);
         break;
       }
       case 4: {
@@ -595,11 +776,18 @@ class Reader : public DL_CreationAdapter {
         s.weights = e.weights;
         for (const auto& c : e.fitPoints)
           if (c.size() >= 2) s.fit.push_back({c[0], c[1]});
-        std::vector<Point> pts = SplinePoints(s, 16 * static_cast<int>(s.control.size() + 1));
-        if (pts.empty()) pts = s.fit;
-        for (const Point& p : pts) {
-          Need(done_, {p.x, p.y});
-          Edge(p, 0);
+        for (const Point& p : s.control) Need(done_, {p.x, p.y});
+        for (const Point& p : s.fit) Need(done_, {p.x, p.y});
+        std::optional<Spline> drawn;
+        if (SplineFits(s)) drawn = s;
+        if (!drawn && s.control.empty()) drawn = FitSpline(s.fit, std::nullopt);
+        if (drawn) {
+          Curve c;
+          c.ellipse = false;
+          c.spline = std::move(*drawn);
+          EdgeCurve(c);
+        } else {
+          for (const Point& p : s.fit) Edge(p, 0);
         }
         break;
       }
@@ -668,6 +856,11 @@ class Reader : public DL_CreationAdapter {
         (code == 38 && s.kind == "LWPOLYLINE"))
       s.z = real();
     if (code >= 71 && code <= 74 && s.kind == "VERTEX") s.face[code - 71] = integer();
+    if (s.kind == "SPLINE" && (code == 12 || code == 22 || code == 13 || code == 23)) {
+      const int end = code % 10 == 3 ? 1 : 0;
+      (code < 20 ? s.tangent[end].x : s.tangent[end].y) = real();
+      s.tangents |= 1 << end;
+    }
   }
   std::string Layer() { return Upper(getAttributes().getLayer()); }
   // What dxflib hands over, whatever section it took it from.
@@ -696,7 +889,7 @@ class Reader : public DL_CreationAdapter {
     if (s.a1_deg == s.a0_deg) s.a1_deg = s.a0_deg + 360;
   }
   void Keep(Shape s) {
-    if (s.from.paper && container_ == &model) {
+    if (s.from.paper && container_ == &model && !paperspace_) {
       ++unusable["entities in paperspace"];
       return;
     }
@@ -711,13 +904,17 @@ class Reader : public DL_CreationAdapter {
       std::vector<Point> at;
       for (const Vertex& v : vertices_)
         if ((v.flags & 128) == 0 || (v.flags & 64) != 0) at.push_back(v.p);
-      // Each edge once: a face draws the runs of its edges that no face before it drew.
+      // Each visible edge once: a face draws the runs of its visible edges that no face
+      // before it drew.
       std::set<std::pair<int, int>> drawn;
       for (const std::array<int, 4>& f4 : faces_) {
         std::vector<int> ring;
+        std::vector<bool> shown;  // a negative number starts an invisible edge
         for (int k : f4)
-          if (std::abs(k) >= 1 && std::abs(k) <= static_cast<int>(at.size()))
+          if (std::abs(k) >= 1 && std::abs(k) <= static_cast<int>(at.size())) {
             ring.push_back(std::abs(k) - 1);
+            shown.push_back(k > 0);
+          }
         if (ring.size() < 2) continue;
         const std::size_t edges = ring.size() == 2 ? 1 : ring.size();
         Shape run = s;
@@ -730,7 +927,7 @@ class Reader : public DL_CreationAdapter {
         };
         for (std::size_t e = 0; e < edges; ++e) {
           const int a = ring[e], b = ring[(e + 1) % ring.size()];
-          if (!drawn.insert({std::min(a, b), std::max(a, b)}).second) {
+          if (!shown[e] || !drawn.insert({std::min(a, b), std::max(a, b)}).second) {
             flush();
             continue;
           }
@@ -774,30 +971,67 @@ class Reader : public DL_CreationAdapter {
     const Spline sp = std::move(*spline_);
     spline_.reset();
     Shape s = std::move(spline_from_);
+    std::optional<Spline> drawn;
     if (!sp.control.empty()) {
-      // Dense enough to be smooth on paper; thinned by the density pass later.
-      const int n = std::clamp(64 * static_cast<int>(sp.control.size()), 64, 8192);
-      s.points = SplinePoints(sp, n);
-      if (s.points.empty()) {
+      if (!SplineFits(sp)) {
         ++unusable["SPLINE whose knots do not match its control points"];
         return;
       }
-    } else if (sp.fit.size() >= 2) {
-      s.points = sp.fit;  // through its fit points, piece by straight piece
+      drawn = sp;
+    } else if (sp.fit.size() >= 3) {
+      // The fitted curve, with the tangents the file gives at both ends.
+      std::optional<std::array<Point, 2>> ends;
+      if (s.from.tangents == 3) ends = std::array<Point, 2>{s.from.tangent[0], s.from.tangent[1]};
+      drawn = FitSpline(sp.fit, ends);
+      if (!drawn) {
+        ++unusable["SPLINE whose fit points no cubic passes through"];
+        return;
+      }
+    } else if (sp.fit.size() == 2) {
+      s.points = sp.fit;  // two fit points: the line between them
     } else {
       ++unusable["SPLINE without points"];
       return;
     }
+    if (drawn) {
+      Curve c;
+      c.ellipse = false;
+      c.spline = std::move(*drawn);
+      s.points = {c.At(0), c.At(1)};
+      s.follows = {0, -1};
+      s.curves = {std::move(c)};
+    }
     s.bulges.assign(s.points.size(), 0);
     Keep(std::move(s));
   }
-  void Edge(const Point& p, double bulge) {
-    if (!loop_.empty() && loop_.back().x == p.x && loop_.back().y == p.y) {
+  // A hatch edge's start and signed sweep, radians: dxflib gives the angles in radians,
+  // a clockwise edge's measured clockwise.
+  static std::pair<double, double> EdgeSweep(const DL_HatchEdgeData& e) {
+    double a0 = std::fmod(e.angle1, kTurn), a1 = std::fmod(e.angle2, kTurn);
+    if (!e.ccw) a0 = -a0, a1 = -a1;
+    double sweep = a1 - a0;
+    if (e.ccw && sweep <= 0) sweep += kTurn;
+    if (!e.ccw && sweep >= 0) sweep -= kTurn;
+    return {a0, sweep};
+  }
+  // An edge along a curve: from its start to its end, both kept even where they meet.
+  void EdgeCurve(const Curve& c) {
+    Edge(c.At(0), 0);
+    loop_follows_.back() = static_cast<int>(loop_curves_.size());
+    loop_curves_.push_back(c);
+    Edge(c.At(1), 0, true);
+  }
+  // The next point of a hatch loop, with the bulge of the segment that starts there; the
+  // same point as the last one continues from it, unless it ends a closed edge (keep).
+  void Edge(const Point& p, double bulge, bool keep = false) {
+    if (!keep && !loop_.empty() && loop_.back().x == p.x && loop_.back().y == p.y) {
       loop_bulges_.back() = bulge;
+      loop_follows_.back() = -1;
       return;
     }
     loop_.push_back(p);
     loop_bulges_.push_back(bulge);
+    loop_follows_.push_back(-1);
   }
   void EndLoop() {
     if (!hatch_) return;
@@ -805,16 +1039,21 @@ class Reader : public DL_CreationAdapter {
       Shape s = *hatch_;
       s.points = std::move(loop_);
       s.bulges = std::move(loop_bulges_);
+      s.follows = std::move(loop_follows_);
+      s.curves = std::move(loop_curves_);
       s.closed = loop_closed_ || (s.points.front().x != s.points.back().x ||
                                   s.points.front().y != s.points.back().y);
       Keep(std::move(s));
     }
     loop_.clear();
     loop_bulges_.clear();
+    loop_follows_.clear();
+    loop_curves_.clear();
     loop_closed_ = false;
   }
 
   bool text_;          // draw text in the stroke font
+  bool paperspace_;    // draw the paperspace layout's entities too
   std::string mtext_;  // an MTEXT's text chunks so far
   std::string entity_start_;
   std::string block_name_;  // the block whose entities are being read
@@ -834,6 +1073,8 @@ class Reader : public DL_CreationAdapter {
   std::optional<Shape> hatch_;
   std::vector<Point> loop_;
   std::vector<double> loop_bulges_;
+  std::vector<int> loop_follows_;
+  std::vector<Curve> loop_curves_;
   bool loop_closed_ = false;
 };
 
@@ -971,7 +1212,7 @@ std::vector<Point> FigurePoints(float cx, float cy, float r, float a0, float a1,
     return pts;
   }
   const float rin = r * punitx / plotupi;
-  const float delta = 1 / (10 * rin + 1 / std::fabs(tb - ta) + 2);
+  const float delta = FigureStep(rin, tb - ta);
   for (float t = ta; t <= tb; t += delta) {
     // Also the bound of a step too small to move t on.
     if (static_cast<int>(pts.size()) >= capacity)
@@ -1054,6 +1295,11 @@ void ExtendPlaced(Rect& box, bool& any, const Placed& p) {
       const Point w = p.m(q);
       Extend(box, any, w.x, w.y);
     }
+    for (const Curve& c : s.curves)
+      for (int i = 1; i < 64; ++i) {
+        const Point w = p.m(c.At(i / 64.0));
+        Extend(box, any, w.x, w.y);
+      }
   } else if (p.m.identity()) {
     ExtendRound(box, any, s);
   } else {
@@ -1078,12 +1324,19 @@ std::vector<Point> PlacedPoints(const Placed& p, float punitx, float plotupi) {
     std::vector<Point> own;
     own.push_back(s.points.front());
     const std::size_t n = s.points.size();
-    for (std::size_t i = 1; i < n; ++i)
-      BulgePoints(s.points[i - 1], s.points[i], i - 1 < s.bulges.size() ? s.bulges[i - 1] : 0,
-                  scaled, plotupi, own);
-    if (s.closed && n > 1)
-      BulgePoints(s.points[n - 1], s.points[0], n - 1 < s.bulges.size() ? s.bulges[n - 1] : 0,
-                  scaled, plotupi, own);
+    const auto segment = [&](std::size_t from, std::size_t to) {
+      const int curve = from < s.follows.size() ? s.follows[from] : -1;
+      if (curve < 0) {
+        BulgePoints(s.points[from], s.points[to], from < s.bulges.size() ? s.bulges[from] : 0,
+                    scaled, plotupi, own);
+        return;
+      }
+      const std::vector<Point> along =
+          CurvePoints(s.curves[static_cast<std::size_t>(curve)], scaled / plotupi);
+      own.insert(own.end(), along.begin() + 1, along.end());
+    };
+    for (std::size_t i = 1; i < n; ++i) segment(i - 1, i);
+    if (s.closed && n > 1) segment(n - 1, 0);
     for (const Point& q : own) points.push_back(p.m(q));
     return points;
   }
@@ -1127,7 +1380,7 @@ DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
   if (const std::string bad = BadCount(text); !bad.empty())
     throw ConvertError(file.string() + ": " + bad);
 
-  Reader reader(o.text);
+  Reader reader(o.text, o.paperspace);
   {
     DL_Dxf dxf;
     if (!dxf.in(readable.string(), &reader))

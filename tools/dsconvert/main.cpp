@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
   app.add_flag("--white", o.white, "white paper instead of the screen's black");
   app.add_flag("--strict", o.strict, "refuse a file with unknown entities or instructions");
   app.add_flag("--text", o.text, "draw DXF TEXT, MTEXT and ATTRIB in the stroke font");
+  app.add_flag("--paperspace", o.paperspace,
+               "draw a DXF's paperspace layout (title block, notes) with its modelspace");
   CLI11_PARSE(app, argc, argv);
   try {
     if (!frame.empty()) {

@@ -5,8 +5,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace ds::convert {
@@ -91,6 +94,100 @@ void DrawFigure(cairo_t* cr, const Figure& f, const Mapping& map, double line_wi
   }
 }
 
+// The shortest text that reads back as the same double.
+std::string Number(double v) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : "0";
+}
+
+std::string Hex(const Rgb& c) {
+  static const char* digits = "0123456789abcdef";
+  std::string s = "#";
+  for (std::uint8_t v : c) s += digits[v >> 4], s += digits[v & 15];
+  return s;
+}
+
+std::string XmlText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A layer's name as an XML id: letters, digits, '_', '-' and '.' kept, others '_', a
+// leading '_' when it would not begin with a letter, and a number to make it unique.
+std::string XmlId(const std::string& name, std::set<std::string>& taken) {
+  std::string id;
+  for (char c : name) {
+    const bool keep =
+        std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    id += keep && static_cast<unsigned char>(c) < 128 ? c : '_';
+  }
+  if (id.empty() || !std::isalpha(static_cast<unsigned char>(id[0]))) id.insert(0, "_");
+  std::string unique = id;
+  for (int n = 2; taken.count(unique) > 0; ++n) unique = id + "-" + std::to_string(n);
+  taken.insert(unique);
+  return unique;
+}
+
+// cairo's SVG surface cannot name a group, so a drawing with layers is written here: the
+// same page, lines and dots as DrawFigure draws, each layer's figures in a group whose id
+// and Inkscape label are the layer's name, the layers in the order they first appear.
+std::vector<std::uint8_t> LayeredSvg(const Figure& f, const Mapping& map, double w, double h,
+                                     bool inches, double line_width, const RenderOptions& o) {
+  const std::string unit = inches ? "in" : "";
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+      "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" width=\"" +
+      Number(w) + unit + "\" height=\"" + Number(h) + unit + "\" viewBox=\"0 0 " + Number(w) + " " +
+      Number(h) + "\">\n";
+  svg += "<rect width=\"" + Number(w) + "\" height=\"" + Number(h) + "\" fill=\"" +
+         (o.white ? "#ffffff" : "#000000") + "\"/>\n";
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<const Polyline*>> by_layer;
+  for (std::size_t i = 0; i < f.lines.size(); ++i) {
+    const std::string& layer = i < f.layers.size() ? f.layers[i] : std::string();
+    if (by_layer.count(layer) == 0) order.push_back(layer);
+    by_layer[layer].push_back(&f.lines[i]);
+  }
+  std::set<std::string> ids;
+  for (const std::string& layer : order) {
+    svg += "<g id=\"" + XmlId(layer, ids) + "\" inkscape:groupmode=\"layer\" inkscape:label=\"" +
+           XmlText(layer) +
+           "\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+    for (const Polyline* line : by_layer[layer]) {
+      if (line->points.empty() || (line->travel && !o.show_travel)) continue;
+      const std::string colour = Hex(line->travel ? kTravelColour : PenColour(line->pen));
+      if (line->points.size() == 1) {
+        svg += "<circle cx=\"" + Number(map.X(line->points[0].x)) + "\" cy=\"" +
+               Number(map.Y(line->points[0].y)) + "\" r=\"" + Number(line_width * 1.5) +
+               "\" fill=\"" + colour + "\"/>\n";
+        continue;
+      }
+      svg += "<path d=\"";
+      for (std::size_t i = 0; i < line->points.size(); ++i)
+        svg += (i == 0 ? "M" : " L") + Number(map.X(line->points[i].x)) + " " +
+               Number(map.Y(line->points[i].y));
+      svg += "\" stroke=\"" + colour + "\" stroke-width=\"" +
+             Number(line->travel ? line_width / 2 : line_width) + "\"";
+      if (line->travel) svg += " stroke-dasharray=\"" + Number(line_width * 4) + "\"";
+      svg += "/>\n";
+    }
+    svg += "</g>\n";
+  }
+  svg += "</svg>\n";
+  return {svg.begin(), svg.end()};
+}
+
 void Paint(cairo_t* cr, const RenderOptions& o) {
   if (o.white) {
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -142,6 +239,12 @@ std::vector<std::uint8_t> RenderPicture(const Figure& f, const RenderOptions& o)
     h = f.paper_in->y;
   }
   Surface s;
+  if (o.format == PictureFormat::kSvg && !f.layers.empty()) {
+    map.sx = w / f.page.width();
+    map.sy = h / f.page.height();
+    map.height = h;
+    return LayeredSvg(f, map, w, h, paper, std::max(w, h) / 1000, o);
+  }
   if (o.format == PictureFormat::kSvg) {
     s.reset(cairo_svg_surface_create_for_stream(Collect, &bytes, w, h));
     Check(cairo_surface_status(s.get()), "SVG");
