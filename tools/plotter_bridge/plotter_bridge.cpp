@@ -221,7 +221,12 @@ class Job {
         }
         Say("GRBL error " + std::to_string(r.code) + ": " + gcode::ErrorWords(r.code) +
             " (the line \"" + text + "\")");
-        if (!end_) end_ = End::kError;
+        // The lines behind the refused one would draw past its point: the machine is
+        // stopped at once.
+        if (!end_) {
+          end_ = End::kError;
+          Hold();
+        }
         return;
       }
       case gcode::ReplyKind::kAlarm:
@@ -247,6 +252,13 @@ class Job {
         return;
       case gcode::ReplyKind::kStatus:
         state_ = r.state;
+        // Held still (GRBL 0.9 says Hold alone): what it holds is thrown away by a reset,
+        // which keeps the position now that nothing moves.
+        if (phase_ == Phase::kHolding &&
+            (state_ == "Hold:0" || state_ == "Hold" || state_ == "Idle")) {
+          WriteAll(fd_, "\x18");
+          phase_ = Phase::kUnlocking;
+        }
         if (state_ == "Idle" || state_ == "Alarm") idle_seen_ = phase_ == Phase::kSettling;
         if (state_.starts_with("Hold") && !paused_ && !hold_said_) {
           Say("the controller holds (a pen change, or its hold button): press r to go on");
@@ -274,12 +286,14 @@ class Job {
         Say("going on");
       }
     } else if ((k == 'a' || k == 'q') && !end_) {
-      end_ = End::kAborted;
-      Say("aborting: the pen lifts when the controller has done the lines it holds");
+      Say("aborting: the machine is held, then the pen lifted");
+      Abort();
     }
   }
   void Abort() {
-    if (!end_) end_ = End::kAborted;
+    if (end_) return;
+    end_ = End::kAborted;
+    Hold();
   }
 
   // The share of the pen-down length the controller has taken, and the time left at the
@@ -303,10 +317,16 @@ class Job {
   static constexpr auto status_every = std::chrono::milliseconds(250);
 
  private:
-  enum class Phase { kDrawing, kUnlocking, kLifting, kSettling, kOver };
+  enum class Phase { kDrawing, kHolding, kUnlocking, kLifting, kSettling, kOver };
 
   static void Say(const std::string& s) { std::cout << s << std::endl; }
 
+  // A feed hold: the machine stops, the reset follows once its status says it has.
+  void Hold() {
+    WriteAll(fd_, "!");
+    extra_.clear();
+    phase_ = Phase::kHolding;
+  }
   void Lift() {
     for (const gcode::Line& l : gcode::PenUpLines(profile_)) extra_.push_back(l.text);
   }
