@@ -20,6 +20,8 @@
 
 #include "plot_fixture.h"
 #include "plotter_model.h"
+#include "support/bounded_run.h"
+#include "support/gcode_reference.h"
 
 extern char** environ;
 
@@ -293,61 +295,11 @@ draw = 2500
 travel = 5000
 )";
 
-struct Segment {
-  int pen;
-  double x1, y1, x2, y2;
-};
-
 // Plotter units to the test machine's millimetres, worked out here on their own.
-Segment ToMachine(const vplot::Stroke& s) {
+GcodeSegment ToMachine(const vplot::Stroke& s) {
   auto x = [](double u) { return u * 25.4 / 1016 + 10; };
   auto y = [](double u) { return -(200 - (u * 25.4 / 1016 + 5)); };
   return {s.pen, x(s.x1), y(s.y1), x(s.x2), y(s.y2)};
-}
-
-// What the executed G-code draws: G1 moves between a pen-down and a pen-up command.
-std::vector<Segment> Drawn(const std::vector<std::string>& lines, bool& ends_up) {
-  std::vector<Segment> out;
-  bool down = false;
-  int pen = 0;
-  double x = std::nan(""), y = std::nan("");
-  for (const std::string& line : lines) {
-    if (line.starts_with("(pen ")) pen = std::stoi(line.substr(5));
-    if (line == "M3 S30") down = true;
-    if (line == "M5") down = false;
-    if (!line.starts_with("G1 ")) continue;
-    std::istringstream words(line.substr(3));
-    std::string w;
-    double nx = x, ny = y;
-    while (words >> w) {
-      if (w[0] == 'X') nx = std::stod(w.substr(1));
-      if (w[0] == 'Y') ny = std::stod(w.substr(1));
-    }
-    if (down) out.push_back({pen, x, y, nx, ny});
-    x = nx, y = ny;
-  }
-  ends_up = !down;
-  return out;
-}
-
-bool Same(const Segment& a, const Segment& b) {
-  constexpr double kTol = 0.01;
-  return a.pen == b.pen && std::abs(a.x1 - b.x1) <= kTol && std::abs(a.y1 - b.y1) <= kTol &&
-         std::abs(a.x2 - b.x2) <= kTol && std::abs(a.y2 - b.y2) <= kTol;
-}
-
-// How many of `drawn` have a partner among `want` (each partner used once).
-std::size_t Matched(const std::vector<Segment>& drawn, const std::vector<Segment>& want) {
-  std::vector<bool> used(want.size(), false);
-  std::size_t n = 0;
-  for (const Segment& d : drawn)
-    for (std::size_t i = 0; i < want.size(); ++i)
-      if (!used[i] && Same(d, want[i])) {
-        used[i] = true;
-        ++n;
-        break;
-      }
-  return n;
 }
 
 struct BridgeCase {
@@ -385,7 +337,7 @@ TEST_P(Bridge, TheGcodeDrawsThePlotStream) {
   vplot::Interpreter reference(vplot::Language::kHpgl);
   reference.Feed(stream);
   reference.Finish();
-  std::vector<Segment> want;
+  std::vector<GcodeSegment> want;
   for (const vplot::Stroke& s : reference.strokes()) want.push_back(ToMachine(s));
   ASSERT_GT(want.size(), 130u);
 
@@ -413,15 +365,27 @@ TEST_P(Bridge, TheGcodeDrawsThePlotStream) {
   EXPECT_GE(grbl.most_unanswered(), 100u) << "the buffer was never filled";
 
   bool ends_up = false;
-  const std::vector<Segment> drawn = Drawn(grbl.Executed(), ends_up);
+  const std::vector<GcodeSegment> drawn = GcodeDrawn(grbl.Executed(), "M3 S30", "M5", ends_up);
   EXPECT_TRUE(ends_up) << "the pen was left down";
   // Whatever was drawn is the plot's, all of it when the job was done. Behind a refused
   // line the controller has already taken the next ones, and the first draws past the
   // refused point until the hold stops it.
   const std::size_t stray = k.grbl.error_at > 0 ? 1 : 0;
-  EXPECT_GE(Matched(drawn, want) + stray, drawn.size());
+  EXPECT_GE(GcodeMatched(drawn, want, 0.01) + stray, drawn.size());
   if (std::string(k.end) == "done") {
     EXPECT_EQ(drawn.size(), want.size());
+    // dsconvert makes the same G-code of the plot file.
+    const auto file = dir / "plot.gcode";
+    const BoundedResult conv = RunBounded(std::string(DS_BIN_DIR) + "/dsconvert '" +
+                                              (dir / "LPT1.PRN").string() + "' '" +
+                                              file.string() + "' --profile '" +
+                                              profile.string() + "'",
+                                          60);
+    ASSERT_EQ(conv.exit_code, 0) << conv.stderr_text;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(GcodeLinesOf(text.str()), grbl.Executed());
   } else {
     EXPECT_LT(drawn.size(), want.size());
   }

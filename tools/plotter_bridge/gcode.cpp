@@ -173,6 +173,7 @@ Profile LoadProfile(const std::string& path) {
 std::vector<Stroke> Polylines(const std::vector<vplot::Stroke>& strokes) {
   std::vector<Stroke> out;
   for (const vplot::Stroke& s : strokes) {
+    if (s.pen == 0) continue;
     if (!out.empty() && out.back().pen == s.pen) {
       const Point& end = out.back().points.back();
       if (end.x == s.x1 && end.y == s.y1) {

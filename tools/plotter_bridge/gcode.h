@@ -50,7 +50,8 @@ struct Stroke {
 };
 
 // The interpreter's strokes as polylines, in stream order: a stroke that starts where the
-// one before it ended, with the same pen, goes on the same polyline.
+// one before it ended, with the same pen, goes on the same polyline. Strokes with no pen
+// held (pen 0) draw nothing and are left out.
 std::vector<Stroke> Polylines(const std::vector<vplot::Stroke>& strokes);
 
 // A G-code line and what it draws.

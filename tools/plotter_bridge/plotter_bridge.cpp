@@ -413,6 +413,7 @@ int main(int argc, char** argv) {
   }
   if (o.grbl.empty()) o.grbl = profile.port;
   if (o.grbl.empty()) Fail("no controller: give --grbl or [grbl] port in the profile");
+  double frame_w = 10, frame_h = 7.5;  // inches
   if (!o.block.empty()) {
     try {
       const ds::SharedBlock b = ds::ReadBlockFile(o.block);
@@ -422,6 +423,7 @@ int main(int argc, char** argv) {
       o.lang = lang;
       if (o.units_per_inch == 0) o.units_per_inch = std::atof(b.PlotText(ds::plottxt::kPlotRes).c_str());
       if (b.PlotText(ds::plottxt::kPlotModel) == "75") o.origin = "centre";
+      if (b.FRAMEW > 0 && b.FRAMEH > 0) frame_w = b.FRAMEW, frame_h = b.FRAMEH;
     } catch (const std::exception& e) {
       Fail(o.block + ": " + e.what());
     }
@@ -434,9 +436,12 @@ int main(int argc, char** argv) {
   LineReader replies;
   Connect(grbl, o, replies);
 
-  vplot::Setup setup;
-  if (o.origin == "centre") setup = {o.units_per_inch, -5080, -3810, 5080, 3810};
-  setup.units_per_in = o.units_per_inch;
+  // After IN, P1 and P2 span the frame (BENDER's 10 x 7.5 inches unless the block says),
+  // about its centre on a plotter whose origin is there.
+  vplot::Setup setup{o.units_per_inch, 0, 0, frame_w * o.units_per_inch,
+                     frame_h * o.units_per_inch};
+  if (o.origin == "centre")
+    setup = {o.units_per_inch, -setup.p2_x / 2, -setup.p2_y / 2, setup.p2_x / 2, setup.p2_y / 2};
   vplot::Interpreter interp(o.lang == "dmpl" ? vplot::Language::kDmpl : vplot::Language::kHpgl,
                             setup);
   int slave = -1;
@@ -488,12 +493,11 @@ int main(int argc, char** argv) {
       const std::vector<vplot::Stroke>& strokes = interp.strokes();
       const bool ended = interp.pen() == 0 || now - last_byte > std::chrono::milliseconds(o.idle_ms);
       if (strokes.size() > taken && ended) {
-        std::vector<vplot::Stroke> drawn;
-        for (std::size_t i = taken; i < strokes.size(); ++i)
-          if (strokes[i].pen != 0) drawn.push_back(strokes[i]);
+        const std::vector<vplot::Stroke> drawn(strokes.begin() + static_cast<long>(taken),
+                                               strokes.end());
         taken = strokes.size();
-        // The job's pen-down polylines, pen by pen in the order they came: where a
-        // reordering of the strokes would go.
+        // The job's pen-down polylines in the order they came, before they become G-code:
+        // where a reordering of the strokes would go.
         const std::vector<gcode::Stroke> polylines = gcode::Polylines(drawn);
         try {
           job.emplace(grbl, profile, gcode::Lines(polylines, profile, o.units_per_inch));
