@@ -117,7 +117,7 @@ draw = 1500
 travel = 8000
 [grbl]
 port = "/dev/ttyUSB0"
-baud = 250000
+baud = 230400
 rx_buffer = 256
 )",
                                                "test");
@@ -135,7 +135,7 @@ rx_buffer = 256
   EXPECT_EQ(p.draw_speed, 1500);
   EXPECT_EQ(p.travel_speed, 8000);
   EXPECT_EQ(p.port, "/dev/ttyUSB0");
-  EXPECT_EQ(p.baud, 250000);
+  EXPECT_EQ(p.baud, 230400);
   EXPECT_EQ(p.rx_buffer, 256);
 
   struct Bad {
@@ -152,6 +152,7 @@ rx_buffer = 256
       {"[pen]\ndown = \"\"\n", "pen.down: wants a G-code command"},
       {"[pen]\npause_for_pen = 1\n", "pen.pause_for_pen: wants true or false"},
       {"[grbl]\nbaud = 9600.5\n", "grbl.baud: wants a whole number"},
+      {"[grbl]\nbaud = 250000\n", "grbl.baud: is none of"},
       {"[speed\n", "device profile test:"},
   };
   for (const Bad& b : bad) {

@@ -157,6 +157,8 @@ Profile ParseProfile(std::string_view text, std::string_view source) {
   Section grbl(root, "grbl");
   grbl.Text("port", p.port);
   grbl.Whole("baud", p.baud, 300, 4000000);
+  if (!std::set<int>{9600, 19200, 38400, 57600, 115200, 230400}.contains(p.baud))
+    Bad(grbl.Key("baud"), "is none of 9600, 19200, 38400, 57600, 115200, 230400");
   grbl.Whole("rx_buffer", p.rx_buffer, 64, 65536);
   grbl.RejectUnknown();
   return p;
