@@ -218,7 +218,8 @@ TEST_F(Dsconvert, GcodeOfADrawingDrawsWhatMainsPlotOfItDraws) {
   const fs::path plot = dir / "plot.plt";
   PlotWithMain(kDrawing, plot);
   if (HasFatalFailure()) return;
-  Put(dir / "m.toml", "[bed]\nwidth = 260\nheight = 200\n[pen]\nup = \"G0 Z3\"\ndown = \"G0 Z0\"\n");
+  Put(dir / "m.toml",
+      "[bed]\nwidth = 260\nheight = 200\n[pen]\nup = \"G0 Z3\"\ndown = \"G0 Z0\"\n");
   ASSERT_EQ(Run(Q(dir / "DWG.DAT") + " " + Q(dir / "a.gcode") + " --profile " + Q(dir / "m.toml"))
                 .exit_code,
             0);
@@ -231,10 +232,10 @@ TEST_F(Dsconvert, GcodeOfADrawingDrawsWhatMainsPlotOfItDraws) {
       if (s.x1 != s.x2 || s.y1 != s.y2) out.push_back(s);  // the isolated point's dot
     return out;
   };
-  const auto a = drawn(test::GcodeDrawn(test::GcodeLinesOf(Slurp(dir / "a.gcode")), "G0 Z0",
-                                        "G0 Z3", up_a));
-  const auto b = drawn(test::GcodeDrawn(test::GcodeLinesOf(Slurp(dir / "b.gcode")), "G0 Z0",
-                                        "G0 Z3", up_b));
+  const auto a =
+      drawn(test::GcodeDrawn(test::GcodeLinesOf(Slurp(dir / "a.gcode")), "G0 Z0", "G0 Z3", up_a));
+  const auto b =
+      drawn(test::GcodeDrawn(test::GcodeLinesOf(Slurp(dir / "b.gcode")), "G0 Z0", "G0 Z3", up_b));
   EXPECT_TRUE(up_a && up_b);
   // Three polylines: 3 + 1 + 2 segments, pens 2 and 5; the first from 1,1 of 0..10 by
   // 0..7.5 on a 10 x 7.5 inch frame: 25.4 mm.

@@ -22,9 +22,9 @@ TEST(GcodeWriter, PlotPointsLandOnTheBedByOriginCornerAndDirection) {
     int xd, yd;
     double x, y;
   } cases[] = {
-      {Corner::kLowerLeft, 1, 1, 35.4, 55.8},     {Corner::kLowerRight, 1, 1, 264.6, 55.8},
-      {Corner::kUpperLeft, 1, 1, 35.4, 144.2},    {Corner::kUpperRight, -1, -1, -264.6, -144.2},
-      {Corner::kLowerLeft, -1, 1, -35.4, 55.8},   {Corner::kUpperLeft, 1, -1, 35.4, -144.2},
+      {Corner::kLowerLeft, 1, 1, 35.4, 55.8},   {Corner::kLowerRight, 1, 1, 264.6, 55.8},
+      {Corner::kUpperLeft, 1, 1, 35.4, 144.2},  {Corner::kUpperRight, -1, -1, -264.6, -144.2},
+      {Corner::kLowerLeft, -1, 1, -35.4, 55.8}, {Corner::kUpperLeft, 1, -1, 35.4, -144.2},
   };
   for (const Case& c : cases) {
     gcode::Profile p;
@@ -47,15 +47,35 @@ TEST(GcodeWriter, AJobIsItsMovesWithThePenCommandsDwellsAndSpeeds) {
   p.draw_speed = 1200;
   p.travel_speed = 4800;
   // Pen 1 draws an L; pen 2 starts where it ended (no travel) and then a dot elsewhere.
-  const std::vector<gcode::Stroke> job = {
-      {1, {{0, 0}, {400, 0}, {400, 300}}}, {2, {{400, 300}, {0, 300}}}, {2, {{800, 800}, {800, 800}}}};
+  const std::vector<gcode::Stroke> job = {{1, {{0, 0}, {400, 0}, {400, 300}}},
+                                          {2, {{400, 300}, {0, 300}}},
+                                          {2, {{800, 800}, {800, 800}}}};
   const std::vector<gcode::Line> lines = gcode::Lines(job, p, 400);  // 400 units an inch
-  const std::vector<std::string> want = {
-      "G21",  "G90",  "G0 Z4",  "G4 P0.250", "(pen 1)", "G1 X0.000 Y0.000 F4800", "G0 Z0",
-      "G4 P0.250",    "G1 X25.400 Y0.000 F1200",  "G1 X25.400 Y19.050", "G0 Z4", "G4 P0.250",
-      "(pen 2)", "M0", "G0 Z0", "G4 P0.250", "G1 X0.000 Y19.050", "G0 Z4", "G4 P0.250",
-      "G1 X50.800 Y50.800 F4800", "G0 Z0", "G4 P0.250", "G1 X50.800 Y50.800 F1200", "G0 Z4",
-      "G4 P0.250"};
+  const std::vector<std::string> want = {"G21",
+                                         "G90",
+                                         "G0 Z4",
+                                         "G4 P0.250",
+                                         "(pen 1)",
+                                         "G1 X0.000 Y0.000 F4800",
+                                         "G0 Z0",
+                                         "G4 P0.250",
+                                         "G1 X25.400 Y0.000 F1200",
+                                         "G1 X25.400 Y19.050",
+                                         "G0 Z4",
+                                         "G4 P0.250",
+                                         "(pen 2)",
+                                         "M0",
+                                         "G0 Z0",
+                                         "G4 P0.250",
+                                         "G1 X0.000 Y19.050",
+                                         "G0 Z4",
+                                         "G4 P0.250",
+                                         "G1 X50.800 Y50.800 F4800",
+                                         "G0 Z0",
+                                         "G4 P0.250",
+                                         "G1 X50.800 Y50.800 F1200",
+                                         "G0 Z4",
+                                         "G4 P0.250"};
   std::vector<std::string> got;
   double down = 0;
   for (const gcode::Line& l : lines) {
@@ -76,17 +96,15 @@ TEST(GcodeWriter, APlotThatLeavesTheBedIsRefused) {
   for (const Point& q : inside)
     EXPECT_NO_THROW(gcode::Lines({{1, {{0, 0}, q}}}, p, 1000)) << q.x << "," << q.y;
   for (const Point& q : outside)
-    EXPECT_THROW(gcode::Lines({{1, {{0, 0}, q}}}, p, 1000), gcode::GcodeError)
-        << q.x << "," << q.y;
+    EXPECT_THROW(gcode::Lines({{1, {{0, 0}, q}}}, p, 1000), gcode::GcodeError) << q.x << "," << q.y;
 }
 
 TEST(GcodeWriter, StrokesThatMeetWithOnePenBecomeOnePolyline) {
-  const std::vector<vplot::Stroke> strokes = {
-      {1, 0, 0, 10, 0},  {1, 10, 0, 10, 10},  // joined
-      {2, 10, 10, 0, 10},                     // another pen
-      {2, 5, 5, 6, 6},                        // a gap
-      {0, 6, 6, 7, 7},                        // no pen held: not drawn
-      {2, 6, 6, 8, 8}};
+  const std::vector<vplot::Stroke> strokes = {{1, 0, 0, 10, 0},   {1, 10, 0, 10, 10},  // joined
+                                              {2, 10, 10, 0, 10},  // another pen
+                                              {2, 5, 5, 6, 6},     // a gap
+                                              {0, 6, 6, 7, 7},     // no pen held: not drawn
+                                              {2, 6, 6, 8, 8}};
   const std::vector<gcode::Stroke> lines = gcode::Polylines(strokes);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].pen, 1);
@@ -173,9 +191,9 @@ TEST(GrblStream, LinesGoOnlyWhileTheyFitTheReceiveBuffer) {
   s.Sent(fifty);
   s.Sent(fifty);
   EXPECT_EQ(s.unanswered_bytes(), 102u);
-  EXPECT_TRUE(s.Fits(twenty_four));    // 102 + 25 = 127
+  EXPECT_TRUE(s.Fits(twenty_four));   // 102 + 25 = 127
   EXPECT_FALSE(s.Fits(twenty_five));  // 102 + 26 = 128: one too many
-  EXPECT_TRUE(s.Answered());  // the oldest line's 51 bytes are free again
+  EXPECT_TRUE(s.Answered());          // the oldest line's 51 bytes are free again
   EXPECT_EQ(s.unanswered_bytes(), 51u);
   EXPECT_TRUE(s.Fits(twenty_five));
   s.Reset();
@@ -214,7 +232,8 @@ TEST(GrblStream, AnswersAreReadAndPutIntoWords) {
     EXPECT_EQ(r.state, c.state) << c.line;
   }
   EXPECT_EQ(gcode::ErrorWords(22), "no feed rate set");
-  EXPECT_EQ(gcode::AlarmWords(2), "a move beyond the machine's travel (soft limit); the position is kept");
+  EXPECT_EQ(gcode::AlarmWords(2),
+            "a move beyond the machine's travel (soft limit); the position is kept");
   EXPECT_EQ(gcode::ErrorWords(99), "a code this bridge does not know");
 }
 

@@ -64,6 +64,12 @@ class FakeGrbl {
   FakeGrbl(const FakeGrbl&) = delete;
   FakeGrbl& operator=(const FakeGrbl&) = delete;
 
+  // Answers again from the line it stopped at.
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    setup_.block_at = -1;
+    locked_ = false;
+  }
   // The lines the controller carried out (answered ok), in order.
   std::vector<std::string> Executed() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -309,7 +315,8 @@ struct BridgeCase {
   const char* said;     // what the bridge must report
   const char* end;      // how the job ends
   int exit_code;
-  char key = 0;  // pressed on the bridge's terminal once the job has started
+  char key = 0;        // pressed on the bridge's terminal once the job has started
+  bool pause = false;  // paused while the controller is held up, and resumed
 };
 
 class Bridge : public PlotFixture, public ::testing::WithParamInterface<BridgeCase> {};
@@ -356,6 +363,14 @@ TEST_P(Bridge, TheGcodeDrawsThePlotStream) {
     ASSERT_TRUE(bridge.WaitFor("job 1:", 60)) << bridge.output;
     bridge.Key(k.key);
   }
+  if (k.pause) {
+    ASSERT_TRUE(bridge.WaitFor("job 1:", 60)) << bridge.output;
+    bridge.Key('p');
+    ASSERT_TRUE(bridge.WaitFor("paused", 60)) << bridge.output;
+    grbl.Release();
+    ASSERT_TRUE(bridge.WaitFor("the pen is lifted", 60)) << bridge.output;
+    bridge.Key('r');
+  }
   ASSERT_TRUE(bridge.WaitFor("job 1 " + std::string(k.end), 60)) << bridge.output;
   EXPECT_EQ(bridge.Exit(30), k.exit_code) << bridge.output;
   if (*k.said != '\0') {
@@ -376,16 +391,24 @@ TEST_P(Bridge, TheGcodeDrawsThePlotStream) {
     EXPECT_EQ(drawn.size(), want.size());
     // dsconvert makes the same G-code of the plot file.
     const auto file = dir / "plot.gcode";
-    const BoundedResult conv = RunBounded(std::string(DS_BIN_DIR) + "/dsconvert '" +
-                                              (dir / "LPT1.PRN").string() + "' '" +
-                                              file.string() + "' --profile '" +
-                                              profile.string() + "'",
-                                          60);
+    const BoundedResult conv =
+        RunBounded(std::string(DS_BIN_DIR) + "/dsconvert '" + (dir / "LPT1.PRN").string() + "' '" +
+                       file.string() + "' --profile '" + profile.string() + "'",
+                   60);
     ASSERT_EQ(conv.exit_code, 0) << conv.stderr_text;
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(GcodeLinesOf(text.str()), grbl.Executed());
+    std::vector<std::string> executed = grbl.Executed();
+    if (k.pause) {
+      // The pause is a lift and a lowering between two moves, and nothing else.
+      const std::vector<std::string> pause = {"M5", "G4 P0.100", "M3 S30", "G4 P0.100"};
+      auto at = std::search(executed.begin(), executed.end(), pause.begin(), pause.end());
+      ASSERT_NE(at, executed.end());
+      EXPECT_TRUE(at[-1].starts_with("G1 ") && at[4].starts_with("G1 ")) << at[-1] << at[4];
+      executed.erase(at, at + 4);
+    }
+    EXPECT_EQ(GcodeLinesOf(text.str()), executed);
   } else {
     EXPECT_LT(drawn.size(), want.size());
   }
@@ -400,17 +423,34 @@ TEST_P(Bridge, TheGcodeDrawsThePlotStream) {
 
 INSTANTIATE_TEST_SUITE_P(
     Plot, Bridge,
-    ::testing::Values(
-        BridgeCase{"Done", {}, "CS5000,DS0,TO2000,QUERY", "", "done", 0},
-        BridgeCase{"Error", {.error_at = 60}, "CS5000,DS0,RTSCTS",
-                   "GRBL error 9: G-code is locked out while the machine is in alarm",
-                   "ended by an error, the pen up", 3},
-        BridgeCase{"Alarm", {.alarm_at = 80}, "CS5000,DS0,TO2000,QUERY",
-                   "GRBL alarm 1: a hard limit switch was hit", "ended by an alarm, the pen up",
-                   3},
-        BridgeCase{"AbortKey", {.block_at = 30}, "CS5000,DS0,RTSCTS",
-                   "aborting: the machine is held, then the pen lifted", "aborted, the pen up", 3,
-                   'a'}),
+    ::testing::Values(BridgeCase{"Done", {}, "CS5000,DS0,TO2000,QUERY", "", "done", 0},
+                      BridgeCase{"Error",
+                                 {.error_at = 60},
+                                 "CS5000,DS0,RTSCTS",
+                                 "GRBL error 9: G-code is locked out while the machine is in alarm",
+                                 "ended by an error, the pen up",
+                                 3},
+                      BridgeCase{"Alarm",
+                                 {.alarm_at = 80},
+                                 "CS5000,DS0,TO2000,QUERY",
+                                 "GRBL alarm 1: a hard limit switch was hit",
+                                 "ended by an alarm, the pen up",
+                                 3},
+                      BridgeCase{"AbortKey",
+                                 {.block_at = 30},
+                                 "CS5000,DS0,RTSCTS",
+                                 "aborting: the machine is held, then the pen lifted",
+                                 "aborted, the pen up",
+                                 3,
+                                 'a'},
+                      BridgeCase{"PauseAndResume",
+                                 {.block_at = 40},
+                                 "CS5000,DS0,RTSCTS",
+                                 "going on",
+                                 "done",
+                                 0,
+                                 0,
+                                 true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -16,8 +16,8 @@ struct GcodeSegment {
 
 // The segments the lines draw; `ends_up` says whether the pen was up after the last one.
 inline std::vector<GcodeSegment> GcodeDrawn(const std::vector<std::string>& lines,
-                                            const std::string& pen_down,
-                                            const std::string& pen_up, bool& ends_up) {
+                                            const std::string& pen_down, const std::string& pen_up,
+                                            bool& ends_up) {
   std::vector<GcodeSegment> out;
   bool down = false;
   int pen = 0;

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Converts draftstation drawings: a point data file (.DAT) to SVG, PDF, PNG or DXF; a plot\n"
       "file or captured plotter stream (HPGL, DMPL) to an SVG, PDF or PNG preview with its\n"
-      "statistics; a plot file or a point data file to G-code for a GRBL pen plotter (--profile); a\n"
+      "statistics; a plot file or a point data file to G-code for a GRBL pen plotter (--profile); "
+      "a\n"
       "DXF to a point data file or a layered drawing (OUT/LAYER.DIR and a point\n"
       "data file per layer); a LAYER.DIR to any of them. Formats come from the extensions."};
   ds::convert::ConvertOptions o;

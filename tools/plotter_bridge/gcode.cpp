@@ -132,8 +132,9 @@ Profile ParseProfile(std::string_view text, std::string_view source) {
   } else if (origin == "upper-right") {
     p.origin = Corner::kUpperRight;
   } else {
-    Bad(bed.Key("origin"), "\"" + origin + "\" is none of lower-left, lower-right, upper-left, "
-                           "upper-right");
+    Bad(bed.Key("origin"), "\"" + origin +
+                               "\" is none of lower-left, lower-right, upper-left, "
+                               "upper-right");
   }
   bed.Direction("x_direction", p.x_direction);
   bed.Direction("y_direction", p.y_direction);
@@ -226,8 +227,8 @@ std::vector<Line> Lines(const std::vector<Stroke>& job, const Profile& p, double
     if (!std::isfinite(bx) || !std::isfinite(by) || bx < -kSlack || by < -kSlack ||
         bx > p.bed_width + kSlack || by > p.bed_height + kSlack)
       throw GcodeError("the plot leaves the bed: a point at " + Mm(bx) + "," + Mm(by) +
-                       " mm from its lower left corner, on a bed of " + Mm(p.bed_width) +
-                       " by " + Mm(p.bed_height) + " mm");
+                       " mm from its lower left corner, on a bed of " + Mm(p.bed_width) + " by " +
+                       Mm(p.bed_height) + " mm");
     const Point m = MachinePoint(plot, p, units_per_inch);
     const double length = std::hypot(m.x - at.x, m.y - at.y);
     std::string text = "G1 X" + Mm(m.x) + " Y" + Mm(m.y);

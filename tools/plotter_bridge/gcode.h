@@ -24,15 +24,15 @@ struct Profile {
   double bed_width = 300, bed_height = 210;  // mm
   Corner origin = Corner::kLowerLeft;        // the bed corner at the machine's 0,0
   int x_direction = 1, y_direction = 1;      // -1: machine coordinates fall away from it
-  double offset_x = 0, offset_y = 0;  // mm: the plot's 0,0 from the bed's lower left corner
+  double offset_x = 0, offset_y = 0;         // mm: the plot's 0,0 from the bed's lower left corner
   std::string pen_up = "M5", pen_down = "M3 S30";
-  double dwell = 0.15;          // seconds after each pen command
-  bool pause_for_pen = false;   // M0 at a pen change, for the user to put the next pen in
-  double draw_speed = 3000;     // mm/min with the pen down
-  double travel_speed = 6000;   // mm/min with the pen up
-  std::string port;             // the controller's serial device
+  double dwell = 0.15;         // seconds after each pen command
+  bool pause_for_pen = false;  // M0 at a pen change, for the user to put the next pen in
+  double draw_speed = 3000;    // mm/min with the pen down
+  double travel_speed = 6000;  // mm/min with the pen up
+  std::string port;            // the controller's serial device
   int baud = 115200;
-  int rx_buffer = 128;          // the controller's receive buffer, bytes
+  int rx_buffer = 128;  // the controller's receive buffer, bytes
 };
 
 // Reads a profile; every key is optional, an unknown key or a wrong value is an error.

@@ -9,8 +9,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -40,7 +41,7 @@ struct Options {
   int idle_ms = 3000;
   int jobs = 0;  // end after this many (0: run until a signal)
   int connect_ms = 5000;
-  int status_ms = 250;
+  int device_baud = 9600;
 };
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -56,8 +57,10 @@ speed_t Speed(int baud) {
     case 57600: return B57600;
     case 115200: return B115200;
     case 230400: return B230400;
-    default: Fail("the controller's baud rate " + std::to_string(baud) + " is none of 9600, "
-                  "19200, 38400, 57600, 115200, 230400");
+    default:
+      Fail("the controller's baud rate " + std::to_string(baud) +
+           " is none of 9600, "
+           "19200, 38400, 57600, 115200, 230400");
   }
 }
 
@@ -163,12 +166,13 @@ class Job {
       if (end_) {
         if (streamer_.unanswered_lines() == 0) {
           Lift();
-          phase_ = Phase::kLifting;
+          Enter(Phase::kLifting);
         }
       } else if (paused_) {
         if (streamer_.unanswered_lines() == 0 && pen_down_ && !lifted_) {
           Lift();
           lifted_ = true;
+          Say("the pen is lifted: r goes on");
         }
       }
     }
@@ -183,10 +187,9 @@ class Job {
       }
     }
     const bool quiet = extra_.empty() && streamer_.unanswered_lines() == 0;
-    if (quiet && (phase_ == Phase::kLifting || (phase_ == Phase::kDrawing && !end_ &&
-                                                next_ == lines_.size()))) {
-      phase_ = Phase::kSettling;
-      settle_from_ = now;
+    if (quiet && (phase_ == Phase::kLifting ||
+                  (phase_ == Phase::kDrawing && !end_ && next_ == lines_.size()))) {
+      Enter(Phase::kSettling);
       idle_seen_ = false;
     }
     if (now - last_status_ >= status_every) {
@@ -195,10 +198,10 @@ class Job {
     }
     // The moves the controller has taken are finished when it reports itself idle; one
     // that answers no status query is given a bound.
-    if (phase_ == Phase::kSettling &&
-        (idle_seen_ || now - settle_from_ > std::chrono::seconds(30))) {
-      phase_ = Phase::kOver;
+    if (phase_ == Phase::kSettling && (idle_seen_ || now - since_ > std::chrono::seconds(30))) {
+      Enter(Phase::kOver);
     }
+    Bounds(now);
   }
 
   void Reply(const std::string& line, Clock::time_point now) {
@@ -236,19 +239,14 @@ class Job {
         // unlocked only to lift the pen.
         extra_.clear();
         WriteAll(fd_, "\x18");
-        phase_ = Phase::kUnlocking;
+        Enter(Phase::kUnlocking);
         return;
       case gcode::ReplyKind::kWelcome:
         if (phase_ != Phase::kUnlocking) {
           Say("the controller was reset (" + line + ")");
           if (!end_) end_ = End::kReset;
         }
-        streamer_.Reset();
-        sent_.clear();
-        sent_text_.clear();
-        extra_ = {"$X"};
-        Lift();
-        phase_ = Phase::kLifting;
+        Restarted();
         return;
       case gcode::ReplyKind::kStatus:
         state_ = r.state;
@@ -257,7 +255,7 @@ class Job {
         if (phase_ == Phase::kHolding &&
             (state_ == "Hold:0" || state_ == "Hold" || state_ == "Idle")) {
           WriteAll(fd_, "\x18");
-          phase_ = Phase::kUnlocking;
+          Enter(Phase::kUnlocking);
         }
         if (state_ == "Idle" || state_ == "Alarm") idle_seen_ = phase_ == Phase::kSettling;
         if (state_.starts_with("Hold") && !paused_ && !hold_said_) {
@@ -304,7 +302,7 @@ class Job {
     std::string left = "--:--";
     const double s = std::chrono::duration<double>(now - first_ok_).count();
     if (done_mm_ > 0 && s > 0) {
-      const auto rest = static_cast<long>((total_mm_ - done_mm_) / (done_mm_ / s) + 0.5);
+      const long rest = std::lround((total_mm_ - done_mm_) / (done_mm_ / s));
       std::snprintf(buf, sizeof buf, "%ld:%02ld", rest / 60, rest % 60);
       left = buf;
     }
@@ -321,11 +319,40 @@ class Job {
 
   static void Say(const std::string& s) { std::cout << s << std::endl; }
 
+  void Enter(Phase p) {
+    phase_ = p;
+    since_ = Clock::now();
+  }
+  // A controller that stops answering does not hold the bridge for ever: each wait for it
+  // has a bound, and the job goes on to its end from there.
+  void Bounds(Clock::time_point now) {
+    if (now - since_ < std::chrono::seconds(10)) return;
+    if (phase_ == Phase::kHolding) {
+      Say("the controller did not report its hold: reset");
+      WriteAll(fd_, "\x18");
+      Enter(Phase::kUnlocking);
+    } else if (phase_ == Phase::kUnlocking) {
+      Say("no welcome after the reset");
+      Restarted();
+    } else if (phase_ == Phase::kLifting && now - since_ > std::chrono::seconds(30)) {
+      Say("the controller does not answer: the pen may still be down");
+      Enter(Phase::kOver);
+    }
+  }
+  // After a reset the controller holds nothing: unlocked, the pen lifted.
+  void Restarted() {
+    streamer_.Reset();
+    sent_.clear();
+    sent_text_.clear();
+    extra_ = {"$X"};
+    Lift();
+    Enter(Phase::kLifting);
+  }
   // A feed hold: the machine stops, the reset follows once its status says it has.
   void Hold() {
     WriteAll(fd_, "!");
     extra_.clear();
-    phase_ = Phase::kHolding;
+    Enter(Phase::kHolding);
   }
   void Lift() {
     for (const gcode::Line& l : gcode::PenUpLines(profile_)) extra_.push_back(l.text);
@@ -348,12 +375,13 @@ class Job {
   std::deque<std::string> extra_;  // pen lifts and lowerings that go before the job's lines
   std::size_t next_ = 0;
   Phase phase_ = Phase::kDrawing;
+  Clock::time_point since_ = Clock::now();  // when the phase began
   std::optional<End> end_;
   bool paused_ = false, lifted_ = false, pen_down_ = false, hold_said_ = false;
   bool idle_seen_ = false;
   std::string state_;
   double total_mm_ = 0, done_mm_ = 0;
-  Clock::time_point first_ok_{}, last_status_{}, settle_from_{};
+  Clock::time_point first_ok_{}, last_status_{};
 };
 
 // Waits for GRBL's welcome after a soft reset.
@@ -383,11 +411,14 @@ void Connect(int fd, const Options& o, LineReader& reader) {
 
 int main(int argc, char** argv) {
   Options o;
-  CLI::App app{"Stands as an HPGL or DMPL plotter on a pseudo-terminal and draws each job on a "
-               "GRBL pen plotter"};
+  CLI::App app{
+      "Stands as an HPGL or DMPL plotter on a pseudo-terminal and draws each job on a "
+      "GRBL pen plotter"};
   app.add_option("--profile", o.profile, "the machine's device profile (TOML)")->required();
   app.add_option("--grbl", o.grbl, "the controller's serial device (default: the profile's)");
   app.add_option("--device", o.device, "stand on this serial device instead of a pty");
+  app.add_option("--device-baud", o.device_baud, "the speed of --device")
+      ->check(CLI::IsMember({9600, 19200, 38400, 57600, 115200, 230400}));
   app.add_option("--link", o.link, "make this path a symlink to the pty's slave");
   app.add_option("--block", o.block, "MAIN's shared block: its plotter language and resolution")
       ->check(CLI::ExistingFile);
@@ -421,7 +452,8 @@ int main(int argc, char** argv) {
       for (char& c : lang) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       if (lang != "hpgl" && lang != "dmpl") Fail("the block's plotter language is " + lang);
       o.lang = lang;
-      if (o.units_per_inch == 0) o.units_per_inch = std::atof(b.PlotText(ds::plottxt::kPlotRes).c_str());
+      if (o.units_per_inch == 0)
+        o.units_per_inch = std::atof(b.PlotText(ds::plottxt::kPlotRes).c_str());
       if (b.PlotText(ds::plottxt::kPlotModel) == "75") o.origin = "centre";
       if (b.FRAMEW > 0 && b.FRAMEH > 0) frame_w = b.FRAMEW, frame_h = b.FRAMEH;
     } catch (const std::exception& e) {
@@ -446,7 +478,7 @@ int main(int argc, char** argv) {
                             setup);
   int slave = -1;
   const int plot = o.device.empty() ? vline::OpenPty(o.link, "plotter_bridge", slave)
-                                    : OpenSerial(o.device, 9600);
+                                    : OpenSerial(o.device, o.device_baud);
   if (plot < 0) Fail("no pseudo-terminal");
   if (!o.device.empty()) std::cout << o.device << std::endl;
 
@@ -482,16 +514,16 @@ int main(int argc, char** argv) {
     if ((p[1].revents & POLLIN) != 0) {
       const ssize_t n = ::read(grbl, buf, sizeof buf);
       if (n > 0)
-        replies.Feed(std::string_view(buf, static_cast<std::size_t>(n)),
-                     [&](const std::string& l) {
-                       if (job) job->Reply(l, now);
-                     });
+        replies.Feed(std::string_view(buf, static_cast<std::size_t>(n)), [&](const std::string& l) {
+          if (job) job->Reply(l, now);
+        });
     }
     if (g_stop && job) job->Abort();
     if (!job) {
       if (g_stop) break;
       const std::vector<vplot::Stroke>& strokes = interp.strokes();
-      const bool ended = interp.pen() == 0 || now - last_byte > std::chrono::milliseconds(o.idle_ms);
+      const bool ended =
+          interp.pen() == 0 || now - last_byte > std::chrono::milliseconds(o.idle_ms);
       if (strokes.size() > taken && ended) {
         const std::vector<vplot::Stroke> drawn(strokes.begin() + static_cast<long>(taken),
                                                strokes.end());
@@ -502,9 +534,8 @@ int main(int argc, char** argv) {
         try {
           job.emplace(grbl, profile, gcode::Lines(polylines, profile, o.units_per_inch));
           ++jobs;
-          std::cout << "job " << jobs << ": " << polylines.size() << " strokes, "
-                    << job->lines() << " lines, " << static_cast<long>(job->total_mm() + 0.5)
-                    << " mm to draw" << std::endl;
+          std::cout << "job " << jobs << ": " << polylines.size() << " strokes, " << job->lines()
+                    << " lines, " << std::lround(job->total_mm()) << " mm to draw" << std::endl;
         } catch (const gcode::GcodeError& e) {
           ++jobs;
           ++failed;
