@@ -25,7 +25,9 @@ set(layer_virtual_plotter platform fonts virtual_line)
 set(layer_platform_demo platform)
 set(layer_bender platform shared)
 set(layer_blocktool shared bender)
-set(layer_dsconvert platform shared panel output fonts layer bender virtual_plotter)
+# The GRBL bridge: the plotter's interpreter and line underneath, MAIN's block for its profile.
+set(layer_plotter_bridge platform shared virtual_plotter virtual_line)
+set(layer_dsconvert platform shared panel output fonts layer bender virtual_plotter plotter_bridge)
 
 set(failures "")
 foreach(root src tools)
