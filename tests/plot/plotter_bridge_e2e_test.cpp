@@ -22,6 +22,7 @@
 #include "plotter_model.h"
 #include "support/bounded_run.h"
 #include "support/gcode_reference.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -419,6 +420,31 @@ TEST_P(Bridge, TheGcodeDrawsThePlotStream) {
     ASSERT_NE(unlock, lines.end());
     EXPECT_NE(std::find(unlock, lines.end(), "M5"), lines.end());
   }
+}
+
+// A DMPL stream that stops without a last blank: when it has been quiet for the idle
+// time the job is over, its open instruction carried out. 1000 units an inch.
+TEST(BridgeDmpl, AQuietStreamEndsTheJobWithItsLastMoveDrawn) {
+  TempFolder dir("ds_bridge_dmpl");
+  const auto profile = dir.path() / "plotter.toml";
+  std::ofstream(profile) << kProfile;
+  FakeGrbl grbl({});
+  BridgeProcess bridge({"--profile", profile.string(), "--grbl", grbl.slave, "--jobs", "1",
+                        "--lang", "dmpl", "--idle-ms", "200"});
+  ASSERT_TRUE(bridge.WaitFor("/dev/", 30)) << bridge.output;
+  const int fd = ::open(bridge.last.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  const std::string stream = ";: EC1 A P2 U0,0 D1000,0 D1000,500";
+  ASSERT_EQ(::write(fd, stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+  ASSERT_TRUE(bridge.WaitFor("job 1 done", 60)) << bridge.output;
+  ::close(fd);
+  EXPECT_EQ(bridge.Exit(30), 0);
+  bool ends_up = false;
+  const auto drawn = GcodeDrawn(grbl.Executed(), "M3 S30", "M5", ends_up);
+  EXPECT_TRUE(ends_up);
+  const std::vector<GcodeSegment> want = {{2, 10, -195, 35.4, -195}, {2, 35.4, -195, 35.4, -182.3}};
+  EXPECT_EQ(drawn.size(), want.size());
+  EXPECT_EQ(GcodeMatched(drawn, want, 0.01), want.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -486,6 +486,7 @@ int main(int argc, char** argv) {
   vplot::DeviceControl queries;
   std::size_t taken = 0;  // strokes already in a job
   auto last_byte = Clock::now();
+  bool finished = true;  // the interpreter has carried out what the stream left open
   std::optional<Job> job;
   int jobs = 0, failed = 0;
   const bool tty = ::isatty(2) != 0;
@@ -499,6 +500,7 @@ int main(int argc, char** argv) {
       const ssize_t n = ::read(plot, buf, sizeof buf);
       if (n <= 0) break;
       last_byte = now;
+      finished = false;
       for (ssize_t i = 0; i < n; ++i)
         if (queries.Feed(buf[i]) == vplot::DeviceControl::Step::kLetter) {
           const std::string answer = vplot::DeviceControlAnswer(queries.letter(), o.buffer);
@@ -522,8 +524,13 @@ int main(int argc, char** argv) {
     if (!job) {
       if (g_stop) break;
       const std::vector<vplot::Stroke>& strokes = interp.strokes();
-      const bool ended =
-          interp.pen() == 0 || now - last_byte > std::chrono::milliseconds(o.idle_ms);
+      const bool idle = now - last_byte > std::chrono::milliseconds(o.idle_ms);
+      // A stream that has gone quiet is over: an instruction it left open is carried out.
+      if (idle && !finished) {
+        interp.Finish();
+        finished = true;
+      }
+      const bool ended = interp.pen() == 0 || idle;
       if (strokes.size() > taken && ended) {
         const std::vector<vplot::Stroke> drawn(strokes.begin() + static_cast<long>(taken),
                                                strokes.end());
