@@ -27,7 +27,9 @@ set(layer_virtual_plotter platform fonts virtual_line common)
 set(layer_platform_demo platform common)
 set(layer_bender platform shared)
 set(layer_blocktool shared bender common)
-set(layer_dsconvert platform shared panel output fonts layer bender virtual_plotter common)
+# The GRBL bridge: the plotter's interpreter and line underneath, MAIN's block for its profile.
+set(layer_plotter_bridge platform shared virtual_plotter virtual_line common)
+set(layer_dsconvert platform shared panel output fonts layer bender virtual_plotter plotter_bridge common)
 
 set(failures "")
 foreach(root src tools)

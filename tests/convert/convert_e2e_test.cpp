@@ -12,6 +12,7 @@
 #include "shared/shared_block.h"
 #include "support/bounded_run.h"
 #include "support/drawing_run.h"
+#include "support/gcode_reference.h"
 #include "support/headless_run.h"
 
 namespace ds {
@@ -50,6 +51,19 @@ class Dsconvert : public ConvertDir {
  protected:
   test::BoundedResult Run(const std::string& args) {
     return RunBounded(kBin + "/dsconvert " + args + " > " + Q(dir / "stdout.txt"), 60);
+  }
+  // MAIN reads the point data file on its I/O menu and plots it to the printer port, the
+  // file `plot` here.
+  void PlotWithMain(const std::string& dat, const fs::path& plot) {
+    const std::string keys =
+        "key R\ntype Y\nkey Enter\ntype N\nkey Enter\nkey Space\ntype DWG\nkey Enter\nsnap read\n"
+        "key P\ntype Y\nkey Enter\ntype N\nkey Enter\nkey Enter\ntype N\nkey Enter\nsnap "
+        "plotted\n";
+    const test::RunResult r = test::RunMain(
+        test::ResumedBlock(2, {{"FRAMEW", 10}, {"FRAMEH", 7.5}}), keys,
+        [&](const fs::path& data) { Put(data / "DWG.DAT", dat); }, {{"DS_LPT1", plot.string()}});
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_TRUE(r.Has("plotted"));
   }
 };
 
@@ -214,17 +228,9 @@ TEST_F(Dsconvert, AnEzdxfDrawingImportedPlottedByMainAndReadByHp2xx) {
   const std::string said = Slurp(dir / "stdout.txt");
   EXPECT_NE(said.find("points written: "), std::string::npos) << said;
 
-  // MAIN reads the file on its I/O menu and plots it to the printer port, a file here.
   const fs::path plot = dir / "plot.plt";
-  const std::string keys =
-      "key R\ntype Y\nkey Enter\ntype N\nkey Enter\nkey Space\ntype DWG\nkey Enter\nsnap read\n"
-      "key P\ntype Y\nkey Enter\ntype N\nkey Enter\nkey Enter\ntype N\nkey Enter\nsnap plotted\n";
-  const std::string dat = Slurp(dir / "data" / "DWG.DAT");
-  const test::RunResult r = test::RunMain(
-      test::ResumedBlock(2, {{"FRAMEW", 10}, {"FRAMEH", 7.5}}), keys,
-      [&](const fs::path& data) { Put(data / "DWG.DAT", dat); }, {{"DS_LPT1", plot.string()}});
-  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-  ASSERT_TRUE(r.Has("plotted"));
+  PlotWithMain(Slurp(dir / "data" / "DWG.DAT"), plot);
+  if (HasFatalFailure()) return;
   const std::string hpgl = Slurp(plot);
   ASSERT_NE(hpgl.find("PD"), std::string::npos) << hpgl.substr(0, 200);
   EXPECT_NE(hpgl.find("SP2"), std::string::npos);  // the doors' pen
@@ -248,6 +254,51 @@ TEST_F(Dsconvert, AnEzdxfDrawingImportedPlottedByMainAndReadByHp2xx) {
   const std::string stats = Slurp(dir / "stdout.txt");
   EXPECT_NE(stats.find("strokes: 5\n"), std::string::npos) << stats;
   EXPECT_NE(stats.find("pen changes: 3\n"), std::string::npos) << stats;
+}
+
+// G-code for a GRBL pen plotter from a point data file draws what MAIN's plot of it draws,
+// and from that plot file the same; both within half a plotter unit (0.0125 mm at 1016 an
+// inch), the rounding MAIN's plot makes. Without a profile, or off the bed, nothing.
+TEST_F(Dsconvert, GcodeOfADrawingDrawsWhatMainsPlotOfItDraws) {
+  Put(dir / "DWG.DAT", kDrawing);
+  const fs::path plot = dir / "plot.plt";
+  PlotWithMain(kDrawing, plot);
+  if (HasFatalFailure()) return;
+  Put(dir / "m.toml",
+      "[bed]\nwidth = 260\nheight = 200\n[pen]\nup = \"G0 Z3\"\ndown = \"G0 Z0\"\n");
+  ASSERT_EQ(Run(Q(dir / "DWG.DAT") + " " + Q(dir / "a.gcode") + " --profile " + Q(dir / "m.toml"))
+                .exit_code,
+            0);
+  ASSERT_EQ(Run(Q(plot) + " " + Q(dir / "b.gcode") + " --profile " + Q(dir / "m.toml")).exit_code,
+            0);
+  bool up_a = false, up_b = false;
+  auto drawn = [](const std::vector<test::GcodeSegment>& all) {
+    std::vector<test::GcodeSegment> out;
+    for (const auto& s : all)
+      if (s.x1 != s.x2 || s.y1 != s.y2) out.push_back(s);  // the isolated point's dot
+    return out;
+  };
+  const auto a =
+      drawn(test::GcodeDrawn(test::GcodeLinesOf(Slurp(dir / "a.gcode")), "G0 Z0", "G0 Z3", up_a));
+  const auto b =
+      drawn(test::GcodeDrawn(test::GcodeLinesOf(Slurp(dir / "b.gcode")), "G0 Z0", "G0 Z3", up_b));
+  EXPECT_TRUE(up_a && up_b);
+  // Three polylines: 3 + 1 + 2 segments, pens 2 and 5; the first from 1,1 of 0..10 by
+  // 0..7.5 on a 10 x 7.5 inch frame: 25.4 mm.
+  ASSERT_EQ(a.size(), 6u);
+  EXPECT_EQ(a[0].pen, 2);
+  EXPECT_NEAR(a[0].x1, 25.4, 1e-9);
+  EXPECT_NEAR(a[0].y1, 25.4, 1e-9);
+  EXPECT_EQ(b.size(), a.size());
+  EXPECT_EQ(test::GcodeMatched(a, b, 0.0126), a.size());
+
+  EXPECT_NE(Run(Q(dir / "DWG.DAT") + " " + Q(dir / "c.gcode")).exit_code, 0);
+  Put(dir / "small.toml", "[bed]\nwidth = 100\n");
+  const test::BoundedResult off =
+      Run(Q(dir / "DWG.DAT") + " " + Q(dir / "c.gcode") + " --profile " + Q(dir / "small.toml"));
+  EXPECT_NE(off.exit_code, 0);
+  EXPECT_NE(off.stderr_text.find("the plot leaves the bed"), std::string::npos) << off.stderr_text;
+  EXPECT_FALSE(fs::exists(dir / "c.gcode"));
 }
 
 TEST_F(Dsconvert, AKilledConversionsTemporaryIsSweptByTheNextOne) {

@@ -9,6 +9,7 @@
 
 #include "bender/bender.h"
 #include "dxf_io.h"
+#include "gcode.h"
 #include "layer/layer.h"
 #include "output/layer_dir.h"
 #include "platform/host_files.h"
@@ -205,6 +206,69 @@ void WriteLayered(const fs::path& dir_file, const Figure& figure,
   report.layers = static_cast<int>(layers.size());
 }
 
+// The plotter's language by the profile; HPGL and DMPL are the ones the interpreter reads.
+vplot::Language LanguageOf(const Profile& prof) {
+  if (prof.lang == "DMPL") return vplot::Language::kDmpl;
+  if (prof.lang == "HPGL") return vplot::Language::kHpgl;
+  throw ConvertError("the plotter language \"" + prof.lang + "\" is neither HPGL nor DMPL");
+}
+
+// A plot file's strokes, or a point data file's drawing as MAIN's plot scales it (the
+// limits onto the frame), as G-code for the machine of the device profile.
+std::string Gcode(const ConvertOptions& o, Format from, ConvertReport& report) {
+  if (o.profile.empty())
+    throw ConvertError("G-code is made for a machine: give --profile FILE, its device profile");
+  if (from != Format::kPlot && from != Format::kPointData)
+    throw ConvertError("G-code is made from a plot file or a point data file (.DAT)");
+  gcode::Profile machine;
+  std::vector<gcode::Stroke> job;
+  double upi = 0;
+  try {
+    machine = gcode::LoadProfile(o.profile.string());
+    if (from == Format::kPlot) {
+      const std::string stream = ReadAll(o.in);
+      const bool dmpl_guess = GuessLanguage(stream) == vplot::Language::kDmpl;
+      const Profile prof = ProfileOf(o, dmpl_guess ? "dmpl" : "hpgl");
+      upi = o.units_per_in > 0 ? o.units_per_in : prof.units_per_in;
+      if (!(upi > 0)) throw ConvertError("the plotter resolution must be above 0");
+      const Point frame = prof.frame_in.value_or(Point{10, 7.5});
+      vplot::Setup setup;
+      setup.units_per_in = upi;
+      setup.p2_x = frame.x * upi;
+      setup.p2_y = frame.y * upi;
+      vplot::Interpreter interp(LanguageOf(prof), setup);
+      interp.Feed(stream);
+      interp.Finish();
+      for (const std::string& op : interp.unknown())
+        Warn(report, o.strict, "unknown instruction " + op + " skipped");
+      job = gcode::Polylines(interp.strokes());
+    } else {
+      const Profile prof = ProfileOf(o, "hpgl");
+      const PointList list = ReadPointData(o.in, o.maxpts > 0 ? o.maxpts : kMaxMaxPts);
+      const Figure figure = FigureOfPoints(list);
+      upi = o.units_per_in > 0 ? o.units_per_in : prof.units_per_in;
+      if (!(upi > 0)) upi = 1016;
+      const Point frame = figure.paper_in.value_or(prof.frame_in.value_or(Point{10, 7.5}));
+      const Rect& page = figure.page;
+      if (!(page.width() > 0) || !(page.height() > 0))
+        throw ConvertError(o.in.string() + ": its limits span no area");
+      for (const Polyline& line : figure.lines) {
+        // Pens 9 to 16 are plotted with pens 1 to 8, as MAIN does.
+        gcode::Stroke s{line.pen > 8 ? line.pen - 8 : line.pen, {}};
+        for (const Point& p : line.points)
+          s.points.push_back({(p.x - page.x0) / page.width() * frame.x * upi,
+                              (p.y - page.y0) / page.height() * frame.y * upi});
+        if (s.points.size() == 1) s.points.push_back(s.points.front());  // a dot
+        job.push_back(std::move(s));
+      }
+    }
+    if (job.empty()) throw ConvertError(o.in.string() + ": nothing is drawn");
+    return gcode::Text(gcode::Lines(job, machine, upi));
+  } catch (const gcode::GcodeError& e) {
+    throw ConvertError(e.what());
+  }
+}
+
 }  // namespace
 
 std::optional<Format> FormatOf(const fs::path& file) {
@@ -215,6 +279,7 @@ std::optional<Format> FormatOf(const fs::path& file) {
   if (ext == ".svg") return Format::kSvg;
   if (ext == ".pdf") return Format::kPdf;
   if (ext == ".png") return Format::kPng;
+  if (ext == ".gcode" || ext == ".nc" || ext == ".ngc") return Format::kGcode;
   for (const char* plot : {".plt", ".hpgl", ".hpg", ".hgl", ".gl", ".dmpl", ".dmp", ".prn"})
     if (ext == plot) return Format::kPlot;
   return std::nullopt;
@@ -228,7 +293,7 @@ ConvertReport Convert(const ConvertOptions& o) {
                        ": unknown input format (.DAT, LAYER.DIR, .DXF or a plot file)");
   if (!to)
     throw ConvertError(o.out.string() +
-                       ": unknown output format (.SVG, .PDF, .PNG, .DXF, .DAT, LAYER.DIR)");
+                       ": unknown output format (.SVG, .PDF, .PNG, .DXF, .DAT, LAYER.DIR, .GCODE)");
   std::error_code ec;
   if (fs::exists(o.out, ec) && fs::equivalent(o.in, o.out, ec))
     throw ConvertError("IN and OUT are the same file");
@@ -237,7 +302,10 @@ ConvertReport Convert(const ConvertOptions& o) {
 
   ConvertReport report;
   std::vector<std::uint8_t> bytes;
-  if (*from == Format::kPlot) {
+  if (*to == Format::kGcode) {
+    const std::string text = Gcode(o, *from, report);
+    bytes.assign(text.begin(), text.end());
+  } else if (*from == Format::kPlot) {
     if (!picture) throw ConvertError("a plot stream converts to .SVG, .PDF or .PNG");
     const std::string stream = ReadAll(o.in);
     const bool dmpl_guess = GuessLanguage(stream) == vplot::Language::kDmpl;

@@ -11,7 +11,7 @@
 namespace ds::convert {
 
 // kLayers: a layered drawing, LAYER.DIR and the point data files beside it.
-enum class Format { kPointData, kDxf, kPlot, kSvg, kPdf, kPng, kLayers };
+enum class Format { kPointData, kDxf, kPlot, kSvg, kPdf, kPng, kLayers, kGcode };
 
 // The format of a file name's extension (any case); nullopt for one the tool does not know.
 std::optional<Format> FormatOf(const std::filesystem::path& file);
@@ -29,9 +29,10 @@ struct ConvertOptions {
   bool travel = true;
   int width_px = 528, height_px = 0;  // PNG; height 0: from the page's shape
   bool white = false;
-  bool strict = false;      // unknown entities or instructions refuse the conversion
-  bool text = false;        // DXF text drawn in the stroke font
-  bool paperspace = false;  // a DXF's paperspace layout drawn with its modelspace
+  bool strict = false;            // unknown entities or instructions refuse the conversion
+  bool text = false;              // DXF text drawn in the stroke font
+  bool paperspace = false;        // a DXF's paperspace layout drawn with its modelspace
+  std::filesystem::path profile;  // a GRBL plotter's device profile, for G-code
 };
 
 struct ConvertReport {

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Converts draftstation drawings: a point data file (.DAT) to SVG, PDF, PNG or DXF; a plot\n"
       "file or captured plotter stream (HPGL, DMPL) to an SVG, PDF or PNG preview with its\n"
-      "statistics; a DXF to a point data file or a layered drawing (OUT/LAYER.DIR and a point\n"
+      "statistics; a plot file or a point data file to G-code for a GRBL pen plotter\n"
+      "(--profile); a DXF to a point data file or a layered drawing (OUT/LAYER.DIR and a point\n"
       "data file per layer); a LAYER.DIR to any of them. Formats come from the extensions."};
   ds::tools::AddStandardFlags(app, "dsconvert");
   ds::convert::ConvertOptions o;
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
   app.add_flag("--text", o.text, "draw DXF TEXT, MTEXT and ATTRIB in the stroke font");
   app.add_flag("--paperspace", o.paperspace,
                "draw a DXF's paperspace layout (title block, notes) with its modelspace");
+  app.add_option("--profile", o.profile, "a GRBL plotter's device profile (TOML), for .gcode")
+      ->check(CLI::ExistingFile);
   CLI11_PARSE(app, argc, argv);
   try {
     if (!frame.empty()) {

@@ -84,6 +84,11 @@ DeviceControl::Step DeviceControl::Feed(char c) {
   }
 }
 
+std::string DeviceControlAnswer(char letter, int free_bytes) {
+  if (letter != 'B') return {};
+  return std::to_string(free_bytes) + "\r";
+}
+
 Interpreter::Interpreter(Language lang, Setup setup) : lang_(lang), setup_(setup) { Initialise(); }
 
 void Interpreter::Feed(std::string_view bytes) {

@@ -55,6 +55,10 @@ class DeviceControl {
   char letter_ = 0;
 };
 
+// What a plotter answers to a device-control sequence, given the free bytes in its buffer:
+// ESC . B the free bytes as decimal text ended by a carriage return; empty for the others.
+std::string DeviceControlAnswer(char letter, int free_bytes);
+
 class Interpreter {
  public:
   explicit Interpreter(Language lang, Setup setup = {});

@@ -77,9 +77,10 @@ class Plotter {
     if (paused_) counts.most_after_xoff = std::max(counts.most_after_xoff, ++after_xoff_);
     switch (esc_.Feed(c)) {
       case vplot::DeviceControl::Step::kLetter:
-        if (esc_.letter() == 'B') {
+        if (const std::string answer = vplot::DeviceControlAnswer(esc_.letter(), Free());
+            !answer.empty()) {
           ++counts.queries;
-          Reply(master, std::to_string(Free()) + "\r");
+          Reply(master, answer);
         }
         return;
       case vplot::DeviceControl::Step::kTaken: return;
