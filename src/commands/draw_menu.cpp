@@ -77,7 +77,10 @@ void Editor::DrawLinesPoints() {
       }
     }
     b.M0 = b.M;
+    NoteChange(point ? "POINTS" : "LINES");
+    HISTORYKEYS = true;
     CursorLoop();
+    HISTORYKEYS = false;
     if (b.CMD != "L" && b.CMD != "P") {
       panel.PrintAt(3, 68, " ");
       panel.PrintAt(4, 68, " ");
