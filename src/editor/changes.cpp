@@ -33,10 +33,16 @@ void Editor::StepHistory(bool undo) {
     SHOWAGAIN = 1;
     return;
   }
+  // The redraw gives the screen positions of the points the same values again, but it also
+  // sets those of breaks a command left as they were: the state's own come back after it.
+  const std::vector<Integer> sx = b.SX, sy = b.SY;
   STMT = 1000;
   Redraw();
   STMT = 0;
-  // The redraw put the screen positions to the list: they are the state noted now.
+  if (b.SX.size() == sx.size() && b.SY.size() == sy.size()) {
+    b.SX = sx;
+    b.SY = sy;
+  }
   history.Absorb(b);
   panel.Tone(undo ? 880 : 1100, b.SNDLEN);
   HISTORYNOTE = (word + *what).substr(0, kNoteWidth);
@@ -52,7 +58,8 @@ void Editor::ShowHistoryNote() {
 }
 
 void Editor::SaveHistory(std::string_view program) {
-  NoteChange();
+  // Not noted here: what the command prepared and what the program does are one step, named
+  // after the program, noted at the return.
   if (!history.started()) return;
   try {
     const std::vector<std::uint8_t> bytes = history.Serialize(program);
