@@ -374,7 +374,8 @@ class Editor {
   // NoteChange is the one place a finished change of the drawing is taken: a command with
   // its section tail (at the top of RunSection), a point or vertex stored (DRAW L and P,
   // the key-in), and a program's return (the first section shown after it, the change
-  // named after the program, with what the command that started it prepared). What changed since the last call becomes an undo step named `what`.
+  // named after the program, with what the command that started it prepared). What changed since
+  // the last call becomes an undo step named `what`.
   void NoteChange(std::string_view what);
   void NoteChange() { NoteChange(CHANGEWHAT); }
   // The undo key (true) or the redo key: the step taken back or done again, the drawing

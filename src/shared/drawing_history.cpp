@@ -1,6 +1,7 @@
 #include "shared/drawing_history.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -9,15 +10,17 @@ namespace ds {
 
 namespace {
 
-// Bitwise, so a NaN limit or a -0 is the same value as itself and never a change.
-template <class T>
-bool Same(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+// Singles by their bits, so a NaN limit or a -0 is the same value as itself and never a
+// change.
+bool Same(Single a, Single b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
+bool Same(Integer a, Integer b) { return a == b; }
 
 template <class T>
 bool SameRange(const std::vector<T>& a, const std::vector<T>& b, std::size_t n) {
-  return std::memcmp(a.data(), b.data(), n * sizeof(T)) == 0;
+  return std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin(),
+                    [](T x, T y) { return Same(x, y); });
 }
 
 // The last live index for M in an array of n entries.
