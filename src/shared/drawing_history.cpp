@@ -23,6 +23,12 @@ bool SameRange(const std::vector<T>& a, const std::vector<T>& b, std::size_t n) 
                     [](T x, T y) { return Same(x, y); });
 }
 
+// Most notes find the arrays as they were: a comparison is cheaper than a copy.
+template <class T>
+void CopyIfChanged(const std::vector<T>& from, std::vector<T>& to) {
+  if (from.size() != to.size() || !SameRange(from, to, from.size())) to = from;
+}
+
 // The last live index for M in an array of n entries.
 int LiveEnd(Single m, std::size_t n) {
   const Single top = static_cast<Single>(n) - 1;
@@ -220,11 +226,11 @@ void DrawingHistory::Reset(const SharedBlock& b) {
 
 void DrawingHistory::Take(const SharedBlock& b, bool with_screen) {
   fields_ = EncodeDrawingFields(b);
-  if (!SameRange(b.X, x_, std::min(b.X.size(), x_.size())) || b.X.size() != x_.size()) x_ = b.X;
-  if (!SameRange(b.Y, y_, std::min(b.Y.size(), y_.size())) || b.Y.size() != y_.size()) y_ = b.Y;
+  CopyIfChanged(b.X, x_);
+  CopyIfChanged(b.Y, y_);
   if (with_screen) {
-    sx_ = b.SX;
-    sy_ = b.SY;
+    CopyIfChanged(b.SX, sx_);
+    CopyIfChanged(b.SY, sy_);
   }
   m_ = LiveEnd(b.M, x_.size());
 }

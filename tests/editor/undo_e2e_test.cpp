@@ -134,6 +134,27 @@ TEST(Undo, TheKeysWaitForTheMenu) {
   EXPECT_EQ(r.At("undone", 20, 67, 13), "UNDO BOX     ");
 }
 
+// HELP names the keys on its first page; with MAXPTS 2000 the hand-over cuts the screen
+// arrays, and the vertices drawn before it are still taken back after it, one by one.
+TEST(Undo, TheHistoryOutlastsHelpWithItsScreenArraysCut) {
+  RunOptions o;
+  o.block = test::ResumedBlock(4, {{"MAXPTS", 2000}, {"SNDLEN", 1}, {"BRK", 999990.0}});
+  o.keys =
+      "key L\nkey Right x4\nkey L\nkey Up x4\nkey L\nsnap drawn\nkey F2\nkey Tab\n"
+      "snap help\nkey Esc\nsnap back\nkey Ctrl+Z\nsnap one\nkey Ctrl+Z\nsnap two\n"
+      "key Ctrl+Y\nkey Ctrl+Y\nsnap again\n";
+  const RunResult r = HeadlessRun(o);
+  ASSERT_TRUE(r.Has("again")) << r.stderr_text;
+  EXPECT_EQ(r.At("help", 22, 38, 25), "CTRL+Z undo   CTRL+Y redo");
+  EXPECT_EQ(r.Block("help")["SX"].size(), 2u);
+  EXPECT_EQ(r.Block("drawn")["M"], 3);
+  EXPECT_EQ(r.At("back", 1, 68, 12), "MENU2 (EDIT)");
+  EXPECT_EQ(r.Block("one")["M"], 2);
+  EXPECT_EQ(r.At("one", 20, 67, 13), "UNDO LINES   ");
+  EXPECT_EQ(r.Block("two")["M"], 1);
+  ExpectSameDrawing(r.Block("again"), r.Block("back"));
+}
+
 // 100 changes on a drawing of 31,800 points (MAXPTS 32,000): each vertex added and then
 // taken back, to the drawing as it came.
 TEST(Undo, AHundredStepsOnALargeDrawing) {
