@@ -56,6 +56,18 @@ const std::vector<std::string> kSteps = {
 
 std::string Snap(const std::string& name) { return "snap " + name + "\n"; }
 
+// The keys from BENDER's cold start, the empty drawing; or, given a block, from MAIN on it.
+RunResult Keys(const std::string& keys, const json& block = nullptr) {
+  RunOptions o;
+  if (block.is_null()) {
+    o.program = "BENDER";
+  } else {
+    o.block = block;
+  }
+  o.keys = keys;
+  return HeadlessRun(o);
+}
+
 TEST(Undo, EveryChangeBackToTheEmptyDrawingAndForwardAgain) {
   const int n = static_cast<int>(kSteps.size());
   std::string keys = Snap("s0");
@@ -63,10 +75,7 @@ TEST(Undo, EveryChangeBackToTheEmptyDrawingAndForwardAgain) {
     keys += kSteps[static_cast<std::size_t>(k - 1)] + Snap("s" + std::to_string(k));
   for (int k = 1; k <= n + 1; ++k) keys += "key Ctrl+Z\n" + Snap("u" + std::to_string(k));
   for (int k = 1; k <= n + 1; ++k) keys += "key Ctrl+Y\n" + Snap("r" + std::to_string(k));
-  RunOptions o;
-  o.program = "BENDER";
-  o.keys = keys;
-  const RunResult r = HeadlessRun(o);
+  const RunResult r = Keys(keys);
   ASSERT_TRUE(r.Has("r" + std::to_string(n + 1))) << r.stderr_text;
   // The steps did what they are meant to: FAIRE and SCRIBE added points, ZOOM moved the
   // limits.
@@ -102,13 +111,10 @@ TEST(Undo, EveryChangeBackToTheEmptyDrawingAndForwardAgain) {
 }
 
 TEST(Undo, ANewChangeAfterAnUndoDropsTheRedoSteps) {
-  RunOptions o;
-  o.program = "BENDER";
-  o.keys =
+  const RunResult r = Keys(
       "key L\nkey Right x4\nkey L\nkey Right x4\nkey L\nsnap three\n"
       "key Ctrl+Z\nsnap back\nkey Up x4\nkey L\nsnap other\nkey Ctrl+Y\nsnap redo\n"
-      "key Ctrl+Z\nsnap undo\n";
-  const RunResult r = HeadlessRun(o);
+      "key Ctrl+Z\nsnap undo\n");
   ASSERT_TRUE(r.Has("undo")) << r.stderr_text;
   EXPECT_EQ(r.Block("back")["M"], 2);
   // The vertex after the undo goes on from the line's end as it stands.
@@ -122,11 +128,8 @@ TEST(Undo, ANewChangeAfterAnUndoDropsTheRedoSteps) {
 // Keys that are not a menu's wait for a command do nothing with Ctrl+Z: the box's second
 // corner is still asked for, and the undo comes only when the menu waits again.
 TEST(Undo, TheKeysWaitForTheMenu) {
-  RunOptions o;
-  o.program = "BENDER";
-  o.keys = "key B\nkey Right x4\nkey Ctrl+Z\nsnap corner\nkey Down x4\nkey B\n" + Answer("Y") +
-           "snap box\nkey Ctrl+Z\nsnap undone\n";
-  const RunResult r = HeadlessRun(o);
+  const RunResult r = Keys("key B\nkey Right x4\nkey Ctrl+Z\nsnap corner\nkey Down x4\nkey B\n" +
+                           Answer("Y") + "snap box\nkey Ctrl+Z\nsnap undone\n");
   ASSERT_TRUE(r.Has("undone")) << r.stderr_text;
   EXPECT_EQ(r.Block("corner")["M"], 0);
   EXPECT_EQ(r.Block("box")["M"], 6);
@@ -137,13 +140,11 @@ TEST(Undo, TheKeysWaitForTheMenu) {
 // HELP names the keys on its first page; with MAXPTS 2000 the hand-over cuts the screen
 // arrays, and the vertices drawn before it are still taken back after it, one by one.
 TEST(Undo, TheHistoryOutlastsHelpWithItsScreenArraysCut) {
-  RunOptions o;
-  o.block = test::ResumedBlock(4, {{"MAXPTS", 2000}, {"SNDLEN", 1}, {"BRK", 999990.0}});
-  o.keys =
+  const RunResult r = Keys(
       "key L\nkey Right x4\nkey L\nkey Up x4\nkey L\nsnap drawn\nkey F2\nkey Tab\n"
       "snap help\nkey Esc\nsnap back\nkey Ctrl+Z\nsnap one\nkey Ctrl+Z\nsnap two\n"
-      "key Ctrl+Y\nkey Ctrl+Y\nsnap again\n";
-  const RunResult r = HeadlessRun(o);
+      "key Ctrl+Y\nkey Ctrl+Y\nsnap again\n",
+      test::ResumedBlock(4, {{"MAXPTS", 2000}, {"SNDLEN", 1}, {"BRK", 999990.0}}));
   ASSERT_TRUE(r.Has("again")) << r.stderr_text;
   EXPECT_EQ(r.At("help", 22, 38, 25), "CTRL+Z undo   CTRL+Y redo");
   EXPECT_EQ(r.Block("help")["SX"].size(), 2u);
@@ -174,10 +175,7 @@ TEST(Undo, AHundredStepsOnALargeDrawing) {
   keys += "snap undone\n";
   for (int k = 0; k < 100; ++k) keys += "key Ctrl+Y\n";
   keys += "snap redone\n";
-  RunOptions o;
-  o.block = block;
-  o.keys = keys;
-  const RunResult r = HeadlessRun(o);
+  const RunResult r = Keys(keys, block);
   ASSERT_TRUE(r.Has("redone")) << r.stderr_text;
   EXPECT_GT(r.Block("drawn")["M"].get<int>(), kPoints + 100);
   ExpectSameDrawing(r.Block("undone"), r.Block("start"));
