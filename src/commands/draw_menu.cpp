@@ -78,9 +78,7 @@ void Editor::DrawLinesPoints() {
     }
     b.M0 = b.M;
     NoteChange(point ? "POINTS" : "LINES");
-    HISTORYKEYS = true;
-    CursorLoop();
-    HISTORYKEYS = false;
+    CommandLoop();
     if (b.CMD != "L" && b.CMD != "P") {
       panel.PrintAt(3, 68, " ");
       panel.PrintAt(4, 68, " ");

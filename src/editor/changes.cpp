@@ -49,6 +49,17 @@ void Editor::StepHistory(bool undo) {
   SHOWAGAIN = 1;
 }
 
+void Editor::CommandLoop() {
+  struct Keys {
+    bool& on;
+    explicit Keys(bool& flag) : on(flag) { on = true; }
+    ~Keys() { on = false; }
+    Keys(const Keys&) = delete;
+    Keys& operator=(const Keys&) = delete;
+  } keys(HISTORYKEYS);
+  CursorLoop();
+}
+
 void Editor::ShowHistoryNote() {
   if (HISTORYNOTE.empty()) return;
   std::string text = HISTORYNOTE;

@@ -385,6 +385,8 @@ class Editor {
   // the next start of the editor finds it (LoadHistory). A failed write loses only it.
   void SaveHistory(std::string_view program);
   void LoadHistory();
+  // The cursor loop where a menu waits for its command: the undo and redo keys end it too.
+  void CommandLoop();
   // HISTORYNOTE at row 20 of the panel, once.
   void ShowHistoryNote();
   static constexpr char kUndoKey = '\x1a';  // Ctrl+Z

@@ -65,9 +65,7 @@ Section Editor::RunSection(Section s) {
   NoteChange();
   ShowPanel(s);
   ShowHistoryNote();
-  HISTORYKEYS = true;
-  CursorLoop();
-  HISTORYKEYS = false;
+  CommandLoop();
   SHOWAGAIN = 0;
   if (!Guarded([&] { RunCommand(s); })) return Entry(4);
   // The keys end the loop here or in a command that reads on (DRAW L and P).

@@ -137,6 +137,23 @@ TEST(Undo, TheKeysWaitForTheMenu) {
   EXPECT_EQ(r.At("undone", 20, 67, 13), "UNDO BOX     ");
 }
 
+// Each point the key-in stores is a step of its own.
+TEST(Undo, EachPointOfTheKeyInIsAStep) {
+  const RunResult r =
+      Keys("key F4\nkey K\n" + Answer("N") + Answer("1") + Answer("2") + Answer("3") + Answer("4") +
+           Answer("5") + Answer("") + "snap keyed\nkey Ctrl+Z\n" + Snap("one") + "key Ctrl+Z\n" +
+           Snap("two") + "key Ctrl+Z\n" + Snap("none"));
+  ASSERT_TRUE(r.Has("none")) << r.stderr_text;
+  const json keyed = r.Block("keyed");
+  ASSERT_EQ(keyed["M"], 2);
+  EXPECT_EQ(keyed["X"][2], 4);
+  EXPECT_EQ(r.Block("one")["M"], 1);
+  EXPECT_EQ(r.Block("one")["X"][1], 2);
+  EXPECT_EQ(r.At("one", 20, 67, 13), "UNDO KEY-IN  ");
+  EXPECT_EQ(r.Block("two")["M"], 0);
+  EXPECT_EQ(r.At("none", 20, 67, 13), "UNDO NONE    ");
+}
+
 // HELP names the keys on its first page; with MAXPTS 2000 the hand-over cuts the screen
 // arrays, and the vertices drawn before it are still taken back after it, one by one.
 TEST(Undo, TheHistoryOutlastsHelpWithItsScreenArraysCut) {
