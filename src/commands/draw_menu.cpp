@@ -77,7 +77,8 @@ void Editor::DrawLinesPoints() {
       }
     }
     b.M0 = b.M;
-    CursorLoop();
+    NoteChange(point ? "POINTS" : "LINES");
+    CommandLoop();
     if (b.CMD != "L" && b.CMD != "P") {
       panel.PrintAt(3, 68, " ");
       panel.PrintAt(4, 68, " ");

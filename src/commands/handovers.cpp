@@ -18,6 +18,7 @@ void Editor::StartWithDiskPrompt() {
   for (;;) {
     PROG = PROGNAME2;
     try {
+      SaveHistory(PROG);
       m.programs().Start(PROG);
     } catch (const RunError& e) {
       // Only a missing program is the diskette's fault; anything else goes to the trap.

@@ -118,6 +118,7 @@ void Editor::StorePoint() {
   keyin.KSAVE = b.LOOPI;
   drawing.DrawPass();
   b.LOOPI = keyin.KSAVE;
+  NoteChange("KEY-IN");
 }
 
 }  // namespace ds

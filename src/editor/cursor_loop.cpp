@@ -365,6 +365,11 @@ bool Loop::OwnKey(const std::string& key) {
     case '*': e.cursor.MARKON = 1 - e.cursor.MARKON; break;
     case kBackspace: Paging(); break;
     case kTab: HelpHandOver(); break;
+    // Undo and redo end the loop only where a menu waits for a command.
+    case Editor::kUndoKey:
+    case Editor::kRedoKey:
+      if (e.HISTORYKEYS) return true;
+      break;
     default:
       if ((c >= '0' && c <= '9') || c == '.') e.StepEntry(key);
       break;

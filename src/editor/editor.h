@@ -21,6 +21,7 @@
 #include "panel/video_cursor.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
+#include "shared/drawing_history.h"
 #include "shared/shared_block.h"
 
 namespace ds {
@@ -367,6 +368,33 @@ class Editor {
   enum class SymbolPlaced { kNothing, kPlaced, kOffScale };
   SymbolPlaced PlaceSymbolOnce();
   void LayerMenu();  // I/O L: screen merge, or LAYER to define the layers (handovers.cpp)
+
+  // ---- Undo and redo (src/editor/changes.cpp) ----
+  DrawingHistory history;
+  // NoteChange is the one place a finished change of the drawing is taken: a command with
+  // its section tail (at the top of RunSection), a point or vertex stored (DRAW L and P,
+  // the key-in), and a program's return (the first section shown after it, the change
+  // named after the program, with what the command that started it prepared). What changed since
+  // the last call becomes an undo step named `what`.
+  void NoteChange(std::string_view what);
+  void NoteChange() { NoteChange(CHANGEWHAT); }
+  // The undo key (true) or the redo key: the step taken back or done again, the drawing
+  // redrawn, a tone, and "UNDO <what>" or "REDO <what>" kept for the panel (HISTORYNOTE).
+  void StepHistory(bool undo);
+  // Before a hand-over to `program`: the history to the session's private folder, where
+  // the next start of the editor finds it (LoadHistory). A failed write loses only it.
+  void SaveHistory(std::string_view program);
+  void LoadHistory();
+  // The cursor loop where a menu waits for its command: the undo and redo keys end it too.
+  void CommandLoop();
+  // HISTORYNOTE at row 20 of the panel, once.
+  void ShowHistoryNote();
+  static constexpr char kUndoKey = '\x1a';  // Ctrl+Z
+  static constexpr char kRedoKey = '\x19';  // Ctrl+Y
+  static bool IsHistoryKey(const std::string& cmd);
+  std::string CHANGEWHAT;    // the name of the command that ran last (its panel word)
+  std::string HISTORYNOTE;   // the message of the last undo or redo, until the panel shows it
+  bool HISTORYKEYS = false;  // the undo and redo keys end the cursor loop running now
 
   // ---- Working fields of the start-up, menus and error trap ----
   Single XPICK = 0, YPICK = 0;  // the cursor position when the last command was read

@@ -61,10 +61,15 @@ void Editor::ShowPanel(Section s) {
 }
 
 Section Editor::RunSection(Section s) {
+  // The command before, its section tail included, is finished here.
+  NoteChange();
   ShowPanel(s);
-  CursorLoop();
+  ShowHistoryNote();
+  CommandLoop();
   SHOWAGAIN = 0;
   if (!Guarded([&] { RunCommand(s); })) return Entry(4);
+  // The keys end the loop here or in a command that reads on (DRAW L and P).
+  if (IsHistoryKey(b.CMD) && !Guarded([&] { StepHistory(b.CMD[0] == kUndoKey); })) return Entry(4);
   // The section tail.
   if (b.NEXTMENU > 0) return MenuSwitch();
   if (SHOWAGAIN == 1) {
@@ -91,6 +96,10 @@ void Editor::RunCommand(Section s) {
   const CommandRow* row = FindCommand(s, letter);
   if (row == nullptr) return;
   STMT = static_cast<Single>(static_cast<int>(s) * 100 + row->place);
+  const std::string_view label = row->label;
+  const std::size_t word = label.find("= ");
+  CHANGEWHAT = std::string(word == std::string_view::npos ? label : label.substr(word + 2));
+  while (!CHANGEWHAT.empty() && CHANGEWHAT.back() == ' ') CHANGEWHAT.pop_back();
   CheckTestFault(s);
   (this->*(row->run))();
   STMT = 0;
@@ -107,6 +116,7 @@ void Editor::CheckTestFault(Section s) {
 
 void Editor::StartProgram() {
   try {
+    SaveHistory(PROG);
     m.programs().Start(PROG);
   } catch (const RunError& e) {
     if (e.code() != ErrorCode::kFileNotFound) throw;

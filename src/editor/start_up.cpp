@@ -32,6 +32,7 @@ int RunMain(platform::Machine& m, SharedBlock& b) {
 
 int Editor::Run() {
   try {
+    LoadHistory();
     Section s = Section::kDraw;
     if (!Guarded([&] {
           StartUp();

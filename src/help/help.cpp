@@ -28,7 +28,7 @@ const std::vector<std::vector<std::string>>& HelpPages() {
        "=   foreground colour               _   highlight colour",
        ")   background colour               (   text colour, menu shown again",
        "&   blinking colour                 $   clear the screen and redraw",
-       "TAB this help",
+       "TAB this help                       CTRL+Z undo   CTRL+Y redo",
        "",
        "F1 DRAW  F2 EDIT  F3 OPER  F4 I/O  F5 MISC  F6 ADOP"},
       {"MENU1 (DRAW)                          MENU2 (EDIT)", "",

@@ -47,12 +47,16 @@ TEST(KeyByName, NamesAndSingleCharacters) {
       {"e", Key::Char('e')},
       {"#", Key::Char('#')},
       {"$", Key::Char('$')},
+      {"Ctrl+Z", Key::Char(26)},
+      {"ctrl+a", Key::Char(1)},
+      {"CTRL+Y", Key::Char(25)},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(KeyByName(c.name).has_value()) << c.name;
     EXPECT_EQ(*KeyByName(c.name), c.key) << c.name;
   }
-  for (const char* bad : {"F0", "F11", "F01", "Enterr", "", "Shift"})
+  for (const char* bad :
+       {"F0", "F11", "F01", "Enterr", "", "Shift", "Ctrl+", "Ctrl+1", "Ctrl+ZZ", "Ctrl-Z"})
     EXPECT_FALSE(KeyByName(bad)) << bad;
 }
 

@@ -167,6 +167,10 @@ std::optional<Key> KeyByName(std::string_view name) {
   for (const Named& n : kNamedKeys) {
     if (n.name == upper) return n.key;
   }
+  // Ctrl with a letter: the control character, as the keyboard gives it (Ctrl+Z is 26).
+  if (upper.size() == 6 && upper.starts_with("CTRL+") && upper[5] >= 'A' && upper[5] <= 'Z') {
+    return Key::Char(static_cast<char>(upper[5] - 'A' + 1));
+  }
   if (upper.size() >= 2 && upper[0] == 'F') {
     int n = 0;
     auto [ptr, ec] = std::from_chars(upper.data() + 1, upper.data() + upper.size(), n);
