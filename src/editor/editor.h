@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "editor/cursor_fields.h"
+#include "editor/session_keeper.h"
 #include "output/data_store.h"
 #include "output/plot_link.h"
 #include "panel/draw_pass.h"
@@ -96,6 +97,10 @@ class Editor {
   void StartUp();      // the start-up order up to the dispatch
   Section Dispatch();  // the RESUMESEL entry; returns the first section shown
   Section Entry(int resumesel);
+  // Before the cold start of a process's first MAIN: an earlier session's record found in
+  // the data folder is offered (src/editor/recovery.cpp). True when Y brought its block
+  // back; N keeps its drawing as a point data file and the cold start follows.
+  bool OfferRecovery();
   // Entries that show a section: NEXTMENU > 0 switches, else the drawing is redrawn.
   Section Resume(Section s);
   void CommonInit();
@@ -295,6 +300,9 @@ class Editor {
   IoFields& io;
   DataStore store{m, b, panel};               // point data files and pictures
   PlotterLink plotter{m, b, panel, drawing};  // the plot job and the plotter link
+  // The drawing kept in the data folder for a recovery: told of every change at the
+  // start of each cursor loop (CursorLoop), flushed before a hand-over, ended by MISC E.
+  SessionKeeper keeper{m, b};
   // Sure at row: CONFIRMED = 1 on an answer beginning with "Y"; a refusal shows the menu
   // again without a redraw (SHOWAGAIN = 1). Returns CONFIRMED == 1.
   bool Confirm(int row);

@@ -106,6 +106,8 @@ void Editor::CheckTestFault(Section s) {
 }
 
 void Editor::StartProgram() {
+  // The record goes on covering the session while the other program runs.
+  keeper.Flush();
   try {
     m.programs().Start(PROG);
   } catch (const RunError& e) {
@@ -124,6 +126,7 @@ void Editor::EndProgram() {
   s.Locate(12, 30);
   s.Print("A L L   D O N E");
   panel.Pause(500);
+  keeper.End();
   Finish();
 }
 
