@@ -1,7 +1,8 @@
 // Recovery through the real program: MAIN killed at random moments comes back, at its next
 // start, with the drawing as it stood after one of the script's commands (never a mixture,
 // never more than a second of work behind); Y and N at the offer; MISC E leaves nothing to
-// offer; a second start on a data folder a session holds is refused.
+// offer; a second start on a data folder a session holds is refused, and a runner that an
+// outside program starts again shares the session.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -354,6 +355,31 @@ TEST(Recovery, ASecondStartOnTheFolderIsRefusedWhileTheSessionRunsAnOutsideProgr
   const ds::test::BoundedResult third = s.Run("snap offer\n", "third");
   EXPECT_EQ(third.exit_code, 0) << third.stderr_text;
   EXPECT_NE(s.Row("third", "offer", 9).find("THE LAST SESSION DID NOT END"), std::string::npos);
+  EXPECT_NE(s.Row("third", "offer", 12).find("POINTS     3"), std::string::npos)
+      << "the drawing handed to HUSK";
+}
+
+TEST(Recovery, ARunnerAnOutsideProgramStartsAgainSharesTheSession) {
+  Session s("ds-recover-nested");
+  const fs::path progs = s.dir.path() / "progs";
+  fs::create_directories(progs);
+  const fs::path rc = s.dir.path() / "nested.rc", empty = s.dir.path() / "empty.keys";
+  std::ofstream(empty) << "";
+  fs::create_directories(s.dir.path() / "nested");
+  // HUSK starts MAIN again on the block it was handed (the same data folder), which ends
+  // at once on an empty script, and notes its exit code.
+  const fs::path husk = progs / "HUSK";
+  std::ofstream(husk) << "#!/bin/sh\nDS_KEYS=" << Quote(empty.string())
+                      << " DS_OUT=" << Quote((s.dir.path() / "nested").string())
+                      << " \"$DS_BIN/MAIN\"\necho $? > " << Quote(rc.string()) << "\n";
+  fs::permissions(husk, fs::perms::owner_all);
+  const ds::test::BoundedResult r = s.Run(
+      std::string(kThreePoints) + "key F6\nkey S\ntype Y\nkey Enter\ntype N\nkey Enter\n", "first");
+  EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(ReadAll(rc), "0\n") << r.stderr_text;
+  EXPECT_EQ(r.stderr_text.find("in use by another session"), std::string::npos) << r.stderr_text;
+  // The nested MAIN was no new session: it offered nothing.
+  EXPECT_EQ(s.Row("nested", "final", 9).find("THE LAST SESSION"), std::string::npos);
 }
 
 }  // namespace
