@@ -97,9 +97,10 @@ class Editor {
   void StartUp();      // the start-up order up to the dispatch
   Section Dispatch();  // the RESUMESEL entry; returns the first section shown
   Section Entry(int resumesel);
-  // Before the cold start of a process's first MAIN: an earlier session's record found in
-  // the data folder is offered (src/editor/recovery.cpp). True when Y brought its block
-  // back; N keeps its drawing as a point data file and the cold start follows.
+  // At a runner's first start of MAIN, before the cold start (or the entry a block from a
+  // file names): an earlier session's record found in the data folder is offered
+  // (src/editor/recovery.cpp). True when Y brought its block back; N keeps its drawing as
+  // a point data file and the start goes on as it would have.
   bool OfferRecovery();
   // Entries that show a section: NEXTMENU > 0 switches, else the drawing is redrawn.
   Section Resume(Section s);

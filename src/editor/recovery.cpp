@@ -1,5 +1,5 @@
 // The offer of an earlier session's drawing, found in the data folder at the first start
-// of MAIN before the cold start (docs/recovery.md).
+// of MAIN in a runner, before the cold start (docs/recovery.md).
 #include <exception>
 #include <string>
 
@@ -29,9 +29,10 @@ bool Editor::OfferRecovery() {
   platform::Session& session = m.session();
   if (session.looked) return false;
   session.looked = true;
-  // A runner an outside program started again goes on with its parent's session.
-  if (b.RESUMESEL != 9 || session.inherited() || session.written || !session.HasRecord())
-    return false;
+  // A runner an outside program started again goes on with its parent's session. A first
+  // start on a block from a file (not the cold start) is offered the record too: its first
+  // change would replace it.
+  if (session.inherited() || session.written || !session.HasRecord()) return false;
 
   platform::Screen& s = m.screen();
   s.SetMode(0);

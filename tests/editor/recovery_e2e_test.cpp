@@ -96,9 +96,11 @@ struct Session {
             "DS_BIN=" + kBin.string()};
   }
   // MAIN to its end, bounded in time.
-  ds::test::BoundedResult Run(const std::string& keys, const std::string& out) const {
+  ds::test::BoundedResult Run(const std::string& keys, const std::string& out,
+                              const fs::path& block = {}) const {
     std::string cmd = "env -i";
     for (const std::string& e : Env(keys, out)) cmd += " " + Quote(e);
+    if (!block.empty()) cmd += " " + Quote("DS_BLOCK=" + block.string());
     return ds::test::RunBounded(cmd + " " + Quote((kBin / "MAIN").string()), 60);
   }
   // MAIN started in the background; the caller ends it.
@@ -380,6 +382,31 @@ TEST(Recovery, ARunnerAnOutsideProgramStartsAgainSharesTheSession) {
   EXPECT_EQ(r.stderr_text.find("in use by another session"), std::string::npos) << r.stderr_text;
   // The nested MAIN was no new session: it offered nothing.
   EXPECT_EQ(s.Row("nested", "final", 9).find("THE LAST SESSION"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Recovery, AStartOnABlockFromAFileIsOfferedTheRecordToo) {
+  Session s("ds-recover-block");
+  ASSERT_EQ(s.Run(kThreePoints, "first").exit_code, 0);
+  // A block that resumes the I/O menu, made by blocktool.
+  const fs::path block = s.dir.path() / "block.bin", changes = s.dir.path() / "changes.json";
+  std::ofstream(changes) << R"({"RESUMESEL": 2})";
+  const std::string tool = Quote((kBin / "blocktool").string());
+  ASSERT_EQ(ds::test::RunBounded(tool + " new " + Quote(block.string()) + " && " + tool + " set " +
+                                     Quote(block.string()) + " < " + Quote(changes.string()),
+                                 30)
+                .exit_code,
+            0);
+  const ds::test::BoundedResult r =
+      s.Run("snap offer\ntype N\nkey Enter\nkey Enter\nsnap after\n", "second", block);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_NE(s.Row("second", "offer", 9).find("THE LAST SESSION DID NOT END"), std::string::npos);
+  EXPECT_TRUE(fs::exists(s.data() / "RECOV001.DAT"));
+  EXPECT_NE(s.Row("second", "after", 1).find("MENU4 (I/O)"), std::string::npos)
+      << "the start goes on with the block's entry";
 }
 
 }  // namespace
