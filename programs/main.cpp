@@ -21,6 +21,33 @@
 
 namespace {
 
+// A second start on a data folder that a session holds: told on the screen and on
+// standard error, and refused once a key is pressed (or the machine is switched off).
+int RefuseSecondStart(ds::platform::Machine& m, const std::string& name, long holder) {
+  const std::string who = holder > 0 ? " (PROCESS " + std::to_string(holder) + ")" : "";
+  std::cerr << name << ": the data folder " << m.session().folder().string()
+            << " is in use by another session"
+            << (holder > 0 ? " (process " + std::to_string(holder) + ")" : "")
+            << "; this start is refused\n";
+  ds::platform::Screen& s = m.screen();
+  s.SetMode(0);
+  s.Cls();
+  s.Color(14);
+  s.Locate(9, 22);
+  s.Print("THE DATA FOLDER IS IN USE");
+  s.Color(15);
+  s.Locate(11, 22);
+  s.Print("BY ANOTHER SESSION" + who);
+  s.Locate(16, 27);
+  s.Print("PRESS RETURN TO EXIT");
+  try {
+    while (m.keyboard().Inkey().empty()) m.Idle();
+  } catch (const ds::platform::PowerOff&) {
+  }
+  if (m.backend().headless()) m.Dump("final");
+  return 3;
+}
+
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -59,6 +86,10 @@ int main(int argc, char** argv) {
     std::cerr << name << ": " << e.what() << "\n";
     return 1;
   }
+
+  // One session on a data folder at a time.
+  if (const long holder = machine->session().Lock(); holder != 0)
+    return RefuseSecondStart(*machine, name, holder);
 
   const char* block_env = std::getenv("DS_BLOCK");
   const std::filesystem::path block_file = block_env && *block_env ? block_env : "";

@@ -15,6 +15,7 @@ void Editor::StartWithDiskPrompt() {
   panel.ABORT = 0;
   panel.LineClear(1, 23, 67);
   panel.PrintAt(3, 67, PROGTITLE);
+  keeper.Flush();
   for (;;) {
     PROG = PROGNAME2;
     try {

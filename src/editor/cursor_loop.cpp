@@ -609,7 +609,11 @@ void Loop::Run() {
 
 }  // namespace
 
-void Editor::CursorLoop() { Loop(*this).Run(); }
+void Editor::CursorLoop() {
+  // Every change of the drawing ends here: a command, a stored point or box, a return.
+  keeper.AfterChange();
+  Loop(*this).Run();
+}
 
 void Editor::PointLookup() {
   Loop loop(*this);

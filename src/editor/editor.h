@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "editor/cursor_fields.h"
+#include "editor/session_keeper.h"
 #include "output/data_store.h"
 #include "output/plot_link.h"
 #include "panel/draw_pass.h"
@@ -97,6 +98,11 @@ class Editor {
   void StartUp();      // the start-up order up to the dispatch
   Section Dispatch();  // the RESUMESEL entry; returns the first section shown
   Section Entry(int resumesel);
+  // At a runner's first start of MAIN, before the cold start (or the entry a block from a
+  // file names): an earlier session's record found in the data folder is offered
+  // (src/editor/recovery.cpp). True when Y brought its block back; N keeps its drawing as
+  // a point data file and the start goes on as it would have.
+  bool OfferRecovery();
   // Entries that show a section: NEXTMENU > 0 switches, else the drawing is redrawn.
   Section Resume(Section s);
   void CommonInit();
@@ -296,6 +302,9 @@ class Editor {
   IoFields& io;
   DataStore store{m, b, panel};               // point data files and pictures
   PlotterLink plotter{m, b, panel, drawing};  // the plot job and the plotter link
+  // The drawing kept in the data folder for a recovery: told of every change at the
+  // start of each cursor loop (CursorLoop), flushed before a hand-over, ended by MISC E.
+  SessionKeeper keeper{m, b};
   // Sure at row: CONFIRMED = 1 on an answer beginning with "Y"; a refusal shows the menu
   // again without a redraw (SHOWAGAIN = 1). Returns CONFIRMED == 1.
   bool Confirm(int row);

@@ -115,6 +115,8 @@ void Editor::CheckTestFault(Section s) {
 }
 
 void Editor::StartProgram() {
+  // The record goes on covering the session while the other program runs.
+  keeper.Flush();
   try {
     SaveHistory(PROG);
     m.programs().Start(PROG);
@@ -134,6 +136,7 @@ void Editor::EndProgram() {
   s.Locate(12, 30);
   s.Print("A L L   D O N E");
   panel.Pause(500);
+  keeper.End();
   Finish();
 }
 

@@ -35,8 +35,9 @@ int Editor::Run() {
     LoadHistory();
     Section s = Section::kDraw;
     if (!Guarded([&] {
+          const bool recovered = OfferRecovery();
           StartUp();
-          s = Dispatch();
+          s = recovered ? Resume(SectionOfMenu(b.MENU)) : Dispatch();
         })) {
       s = Entry(4);
     }

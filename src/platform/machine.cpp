@@ -66,6 +66,8 @@ Machine::Machine(Settings settings)
     : settings_(std::move(settings)),
       files_(settings_),
       programs_(settings_),
+      session_(settings_.drives.contains('C') ? settings_.drives.at('C')
+                                              : std::filesystem::path("draftstation-data")),
       backend_(std::make_unique<HeadlessBackend>()) {
   backend_->Attach(*this);
   mouse_.SetHeightSource([this] { return screen_.height(); });

@@ -15,6 +15,7 @@
 #include "mouse.h"
 #include "programs.h"
 #include "screen.h"
+#include "session.h"
 #include "settings.h"
 #include "speaker.h"
 
@@ -61,6 +62,7 @@ class Machine {
   Speaker& speaker() { return speaker_; }
   Files& files() { return files_; }
   Programs& programs() { return programs_; }
+  Session& session() { return session_; }
   const Settings& settings() const { return settings_; }
   Backend& backend() { return *backend_; }
   void SetBackend(std::unique_ptr<Backend> backend);
@@ -72,7 +74,13 @@ class Machine {
   void Sound(double freq_hz, double len_ticks);
   void Play(std::string_view mml);
 
-  void Idle() { backend_->Idle(*this); }
+  void Idle() {
+    if (idle_hook_) idle_hook_();
+    backend_->Idle(*this);
+  }
+  // Runs at every Idle() before the machine waits (the editor's keeping of its session
+  // record); an empty function removes it.
+  void SetIdleHook(std::function<void()> hook) { idle_hook_ = std::move(hook); }
   void Poll() { backend_->Poll(*this); }
 
   // A dump NAME into settings().out: NAME.png, NAME.txt, NAME.tones, and whatever the
@@ -95,8 +103,10 @@ class Machine {
   Speaker speaker_;
   Files files_;
   Programs programs_;
+  Session session_;
   std::unique_ptr<Backend> backend_;
   DumpHook dump_hook_;
+  std::function<void()> idle_hook_;
   bool final_dumped_ = false;
 };
 
