@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "evdev_tablet.h"
 #include "pty.h"
 #include "tablet_device.h"
 
@@ -67,7 +68,19 @@ int main(int argc, char** argv) {
   bool print_settings = false;
   app.add_flag("--print-settings", print_settings,
                "print the block's tablet settings (lines of BENDER's settings file) and end");
+  vtablet::EvdevOptions ev;
+  vtablet::AddEvdevOptions(app, ev);
   CLI11_PARSE(app, argc, argv);
+  if (ev.list) return vtablet::ListPenDevices(std::cout, std::cerr);
+  std::unique_ptr<vtablet::PenSource> pen;
+  if (ev.used()) {
+    std::string why;
+    pen = vtablet::OpenPenSource(ev, why);
+    if (!pen) {
+      std::cerr << "virtual_tablet: " << why << "\n";
+      return 2;
+    }
+  }
   if (o.format == 4 && o.mode == "stream") o.mode = "polled";
   if (print_settings) {
     std::cout << vtablet::SettingsLines(o);
@@ -101,7 +114,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  vtablet::Serve(o, tablet, fd, slave, window.get(), g_stop);
+  if (pen) {
+    pen->Prime(tablet);
+    vtablet::Serve(
+        o, tablet, fd, slave, [&pen](vtablet::Tablet& t) { return pen->Pump(t); }, g_stop);
+    if (pen->ended() && !ev.device.empty()) std::cerr << "virtual_tablet: " << ev.device << " went away\n";
+  } else {
+    vtablet::Serve(o, tablet, fd, slave, window.get(), g_stop);
+  }
   if (!o.log.empty()) {
     std::ofstream out(o.log);
     out << tablet.Report().dump() << "\n";
