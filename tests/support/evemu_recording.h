@@ -41,8 +41,8 @@ class EvemuRecording {
   // One event, a millisecond after the last.
   EvemuRecording& Event(unsigned type, unsigned code, int value) {
     char line[96];
-    std::snprintf(line, sizeof line, "E: %lu.%06lu %04x %04x %d\n", ms_ / 1000,
-                  (ms_ % 1000) * 1000, type, code, value);
+    std::snprintf(line, sizeof line, "E: %lu.%06lu %04x %04x %d\n", ms_ / 1000, (ms_ % 1000) * 1000,
+                  type, code, value);
     ++ms_;
     text_ += line;
     return *this;

@@ -27,9 +27,9 @@ constexpr int kInch = 2540;
 constexpr int kHeight = 4 * kInch;
 
 EvemuRecording Pen() {
-  return EvemuRecording("Test Pen", {{ABS_X, 0, 6 * kInch, 100}, {ABS_Y, 0, kHeight, 100}},
-                        {BTN_TOOL_PEN, BTN_TOOL_RUBBER, BTN_TOUCH, BTN_STYLUS, BTN_STYLUS2, BTN_0,
-                         BTN_1});
+  return EvemuRecording(
+      "Test Pen", {{ABS_X, 0, 6 * kInch, 100}, {ABS_Y, 0, kHeight, 100}},
+      {BTN_TOOL_PEN, BTN_TOOL_RUBBER, BTN_TOUCH, BTN_STYLUS, BTN_STYLUS2, BTN_0, BTN_1});
 }
 
 // The device's counts of a position in inches from the lower-left corner.
@@ -189,18 +189,18 @@ TEST(PenDevices, ThoseThatCannotServeAreRefusedWithTheReason) {
   }
 }
 
-// A device that gives no resolution takes the one named; one without tool codes is near
-// from its first frame.
+// A device that gives no resolution takes the one named, fractions kept (1000 lines an
+// inch); one without tool codes is near from its first frame.
 TEST(PenDevices, NoResolutionAndNoToolCodes) {
   const std::string text =
-      EvemuRecording("Cheap", {{ABS_X, 0, 4000, 0}, {ABS_Y, 0, 2000, 0}}, {BTN_TOUCH})
-          .At(254, 2000 - 508)
+      EvemuRecording("Cheap", {{ABS_X, 0, 8000, 0}, {ABS_Y, 0, 4000, 0}}, {BTN_TOUCH})
+          .At(1000, 4000 - 2000)
           .Sync()
           .Key(BTN_TOUCH, true)
           .Sync()
           .text();
   std::string why;
-  ExpectSeen(Replay(text, why, 10), {{kMoved, 1, 2, 0}, {kButton, 1, 2, 1}});
+  ExpectSeen(Replay(text, why, 1000 / 25.4), {{kMoved, 1, 2, 0}, {kButton, 1, 2, 1}});
   EXPECT_EQ(why, "");
 }
 

@@ -29,8 +29,7 @@ constexpr double kMmPerInch = 25.4;
 
 // The tools that hold the pen's place; the mouse and lens tools of some tablets are left
 // out: their buttons are the desktop's.
-constexpr unsigned kPenTools[] = {BTN_TOOL_PEN, BTN_TOOL_BRUSH, BTN_TOOL_PENCIL,
-                                  BTN_TOOL_AIRBRUSH};
+constexpr unsigned kPenTools[] = {BTN_TOOL_PEN, BTN_TOOL_BRUSH, BTN_TOOL_PENCIL, BTN_TOOL_AIRBRUSH};
 
 using HasEvent = std::function<bool(unsigned type, unsigned code)>;
 using AxisOf = std::function<Axis(unsigned code)>;
@@ -40,10 +39,11 @@ using AxisOf = std::function<Axis(unsigned code)>;
 bool Describe(const std::string& what, const std::string& name, const HasEvent& has,
               const AxisOf& axis, double counts_per_mm, PenDevice& d, std::string& why) {
   d.name = name;
+  const std::string who = what + " (" + name + ")";
   if (!has(EV_ABS, ABS_X) || !has(EV_ABS, ABS_Y)) {
-    why = what + " (" + name +
-          ") has no absolute X and Y, so it is no tablet; virtual_tablet --list names those "
-          "that have";
+    why = who +
+          " has no absolute X and Y, so it is no tablet; virtual_tablet --list names "
+          "those that have";
     return false;
   }
   d.x = axis(ABS_X);
@@ -51,14 +51,13 @@ bool Describe(const std::string& what, const std::string& name, const HasEvent& 
   for (Axis* a : {&d.x, &d.y}) {
     if (a->resolution > 0) continue;
     if (counts_per_mm <= 0) {
-      why = what + " (" + name + ") does not give its counts per millimetre: name them with " +
-            "--counts-per-mm";
+      why = who + " does not give its counts per millimetre: name them with --counts-per-mm";
       return false;
     }
-    a->resolution = static_cast<int>(std::lround(counts_per_mm));
+    a->resolution = counts_per_mm;
   }
   if (d.x.maximum <= d.x.minimum || d.y.maximum <= d.y.minimum) {
-    why = what + " (" + name + ") has an empty range of X or Y";
+    why = who + " has an empty range of X or Y";
     return false;
   }
   d.tells_proximity = has(EV_KEY, BTN_TOOL_RUBBER);
@@ -142,7 +141,8 @@ std::unique_ptr<PenSource> OpenRecording(const EvdevOptions& ev, std::string& wh
   const auto axis = [r](unsigned code) {
     const int c = static_cast<int>(code);
     return Axis{evemu_get_abs_minimum(r, c), evemu_get_abs_maximum(r, c),
-                evemu_get_abs_current_value(r, c), evemu_get_abs_resolution(r, c)};
+                evemu_get_abs_current_value(r, c),
+                static_cast<double>(evemu_get_abs_resolution(r, c))};
   };
   PenDevice d;
   if (!Describe(ev.replay, evemu_get_name(r), has, axis, ev.counts_per_mm, d, why)) {
@@ -183,7 +183,7 @@ libevdev* OpenNode(const std::string& path, int& fd, std::string& why) {
 Axis AxisOfNode(const libevdev* dev, unsigned code) {
   const input_absinfo* a = libevdev_get_abs_info(dev, code);
   if (a == nullptr) return {};
-  return Axis{a->minimum, a->maximum, a->value, a->resolution};
+  return Axis{a->minimum, a->maximum, a->value, static_cast<double>(a->resolution)};
 }
 
 bool HasXY(const libevdev* dev) {
@@ -222,9 +222,9 @@ int NodeNumber(const std::filesystem::path& p) {
 }  // namespace
 
 void AddEvdevOptions(CLI::App& app, EvdevOptions& ev) {
-  CLI::Option* device =
-      app.add_option("--evdev", ev.device,
-                     "take the puck from a USB tablet's pen at this event node (/dev/input/eventN)");
+  CLI::Option* device = app.add_option(
+      "--evdev", ev.device,
+      "take the puck from a USB tablet's pen at this event node (/dev/input/eventN)");
   CLI::Option* replay = app.add_option(
       "--replay", ev.replay, "take the puck from a recording of a pen in evemu's text format");
   replay->excludes(device);
@@ -236,8 +236,7 @@ void AddEvdevOptions(CLI::App& app, EvdevOptions& ev) {
   app.add_option("--counts-per-mm", ev.counts_per_mm,
                  "counts per millimetre of a device that does not give its own")
       ->check(CLI::PositiveNumber);
-  app.add_flag("--grab", ev.grab, "take the pen from the desktop while serving it")
-      ->needs(device);
+  app.add_flag("--grab", ev.grab, "take the pen from the desktop while serving it")->needs(device);
 }
 
 PenChange PenReader::Feed(unsigned type, unsigned code, int value) {
@@ -277,8 +276,8 @@ PenReader::Held PenReader::Now() const {
 
 Step PenReader::Puck() const {
   Step s;
-  s.x = (reported_.x - d_.x.minimum) / static_cast<double>(d_.x.resolution) / kMmPerInch;
-  s.y = (d_.y.maximum - reported_.y) / static_cast<double>(d_.y.resolution) / kMmPerInch;
+  s.x = (reported_.x - d_.x.minimum) / d_.x.resolution / kMmPerInch;
+  s.y = (d_.y.maximum - reported_.y) / d_.y.resolution / kMmPerInch;
   s.button = reported_.button;
   return s;
 }
@@ -353,8 +352,8 @@ int ListPenDevices(std::ostream& out, std::ostream& err) {
            << x.maximum << ", Y " << y.minimum << ".." << y.maximum;
       if (x.resolution > 0 && y.resolution > 0) {
         line << ", " << x.resolution << " x " << y.resolution << " counts/mm (" << std::fixed
-             << std::setprecision(1) << (x.maximum - x.minimum) / double(x.resolution) << " x "
-             << (y.maximum - y.minimum) / double(y.resolution) << " mm)";
+             << std::setprecision(1) << (x.maximum - x.minimum) / x.resolution << " x "
+             << (y.maximum - y.minimum) / y.resolution << " mm)";
       } else {
         line << ", no resolution (give --counts-per-mm)";
       }

@@ -19,7 +19,8 @@ namespace vtablet {
 // An absolute axis as the kernel describes it: its range and last value in counts, and
 // its counts per millimetre (0 when the device does not say).
 struct Axis {
-  int minimum = 0, maximum = 0, value = 0, resolution = 0;
+  int minimum = 0, maximum = 0, value = 0;
+  double resolution = 0;
 };
 
 // What the reader must know of a device: its X and Y axes and whether it tells when a

@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     pen->Prime(tablet);
     vtablet::Serve(
         o, tablet, fd, slave, [&pen](vtablet::Tablet& t) { return pen->Pump(t); }, g_stop);
-    if (pen->ended() && !ev.device.empty()) std::cerr << "virtual_tablet: " << ev.device << " went away\n";
+    if (pen->ended() && !ev.device.empty())
+      std::cerr << "virtual_tablet: " << ev.device << " went away\n";
   } else {
     vtablet::Serve(o, tablet, fd, slave, window.get(), g_stop);
   }
@@ -126,5 +127,5 @@ int main(int argc, char** argv) {
     std::ofstream out(o.log);
     out << tablet.Report().dump() << "\n";
   }
-  return 0;
+  return pen && pen->ended() && !ev.device.empty() ? 1 : 0;
 }
