@@ -90,6 +90,7 @@ TEST(UsbTablet, APenDrawingATriangleIntoTracer) {
   EXPECT_EQ(r.At("final", 1, 67, 14), " MENU4 (I/O)  ");
   const nlohmann::json b = r.Block("final");
   EXPECT_EQ(b["CMD"], "Q");
+  EXPECT_EQ(log["inits"], 3);  // two corners and the loop
   // Tablet (tx, ty) inches are user (12.5 (tx - 1), 10 (ty - 1)).
   ASSERT_EQ(b["M"], 4) << b.dump();
   const float want[][2] = {{12.5f, 10}, {62.5f, 10}, {37.5f, 40}, {12.5f, 10}};
@@ -98,6 +99,22 @@ TEST(UsbTablet, APenDrawingATriangleIntoTracer) {
     EXPECT_FLOAT_EQ(b["X"][i + 1].get<float>(), want[i][0]);
     EXPECT_FLOAT_EQ(b["Y"][i + 1].get<float>(), want[i][1]);
   }
+}
+
+// A pen taken away for good sends nothing: TRACER's reads time out until it says so (the
+// waits outnumber the frames left and the time-outs, and the panel holds the rest).
+TEST(UsbTablet, APenAwayForGoodEndsInTheErrorPanel) {
+  const fs::path dir = MakeTempFolder("ds_usb_away");
+  PenPath pen;
+  pen.In(0.5, 0.5).Hover(1, 1, 8).Tap().Hover(9, 7, 8).Tap().Hover(5, 4, 8).Out();
+  std::ofstream(dir / "away.evemu") << pen.text();
+  VirtualTablet t("", {"--format", "2", "--replay", (dir / "away.evemu").string()});
+  const RunResult r = RunWith(Block(2, "0.001", {}, 300),
+                              kToTablet + kCalibrate + Waits(24) + "snap panel\nkey Enter\n", t);
+  RemoveTempFolder(dir);
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.At("panel", 10, 27, 25), "ERROR =  24 IN LINE  410 ");
+  EXPECT_EQ(r.At("panel", 11, 27, 29), "THE DIGITIZER DOES NOT ANSWER");
 }
 
 // What is no tablet's event node is refused with the reason, before a line is opened.

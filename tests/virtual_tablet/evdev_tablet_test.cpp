@@ -4,9 +4,12 @@
 // refused with the reason.
 #include "evdev_tablet.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -202,6 +205,42 @@ TEST(PenDevices, NoResolutionAndNoToolCodes) {
   std::string why;
   ExpectSeen(Replay(text, why, 1000 / 25.4), {{kMoved, 1, 2, 0}, {kButton, 1, 2, 1}});
   EXPECT_EQ(why, "");
+}
+
+// A pen out of proximity sends nothing, streamed or polled, but what was queued before it
+// went (its lift); the tablet writes on a pipe here, as on a serial device.
+TEST(PenAway, SendsNothingButWhatWasQueued) {
+  for (const char* mode : {"stream", "polled"}) {
+    SCOPED_TRACE(mode);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    const auto line = [&fds] {
+      char buf[256];
+      const ssize_t n = ::read(fds[0], buf, sizeof buf);
+      return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+    };
+    const auto ask = [&fds, mode](vtablet::Tablet& t) {
+      if (std::string(mode) == "polled")
+        t.Received("?", fds[1], -1);
+      else
+        t.Tick(fds[1], -1);
+    };
+    vtablet::Options o;
+    o.mode = mode;
+    const std::atomic<bool> stop{false};
+    vtablet::Tablet t(o, {}, stop);
+    t.SetAway();
+    ask(t);
+    EXPECT_EQ(line(), "");
+    t.Queue(vtablet::Step{2, 3, 0});
+    ask(t);
+    EXPECT_EQ(line(), "2000,3000,0\r\n");
+    ask(t);
+    EXPECT_EQ(line(), "");
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ void Tablet::Received(const std::string& line, int fd, int slave) {
   if (line == std::string(1, '\0')) return;  // the wake-up line before a polled init
   if (o_.mode == "polled" && line == o_.request) {
     ++requests_;
+    if (away_ && pending_.empty()) return;
     Send(fd, NextRecord());
     return;
   }
