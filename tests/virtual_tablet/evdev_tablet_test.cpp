@@ -4,6 +4,7 @@
 // refused with the reason.
 #include "evdev_tablet.h"
 
+#include <evemu.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/input.h>
@@ -11,9 +12,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -207,40 +210,117 @@ TEST(PenDevices, NoResolutionAndNoToolCodes) {
   EXPECT_EQ(why, "");
 }
 
+// The tablet in a mode, writing on a pipe as on a serial device; Ask is a request when
+// polled, a turn of the stream otherwise, and Line what it wrote.
+class PipeTablet {
+ public:
+  explicit PipeTablet(const std::string& mode) {
+    o_.mode = mode;
+    ok_ = ::pipe(fds_) == 0 && ::fcntl(fds_[0], F_SETFL, O_NONBLOCK) == 0;
+  }
+  ~PipeTablet() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  PipeTablet(const PipeTablet&) = delete;
+  PipeTablet& operator=(const PipeTablet&) = delete;
+
+  bool ok() const { return ok_; }
+  std::string Ask() {
+    if (o_.mode == "polled")
+      tablet.Received(o_.request, fds_[1], -1);
+    else
+      tablet.Tick(fds_[1], -1);
+    char buf[256];
+    const ssize_t n = ::read(fds_[0], buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+  }
+
+ private:
+  vtablet::Options o_;
+  int fds_[2] = {-1, -1};
+  bool ok_ = false;
+  const std::atomic<bool> stop_{false};
+
+ public:
+  vtablet::Tablet tablet{o_, {}, stop_};
+};
+
 // A pen out of proximity sends nothing, streamed or polled, but what was queued before it
-// went (its lift); the tablet writes on a pipe here, as on a serial device.
+// went (its lift).
 TEST(PenAway, SendsNothingButWhatWasQueued) {
   for (const char* mode : {"stream", "polled"}) {
     SCOPED_TRACE(mode);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
-    const auto line = [&fds] {
-      char buf[256];
-      const ssize_t n = ::read(fds[0], buf, sizeof buf);
-      return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
-    };
-    const auto ask = [&fds, mode](vtablet::Tablet& t) {
-      if (std::string(mode) == "polled")
-        t.Received("?", fds[1], -1);
-      else
-        t.Tick(fds[1], -1);
-    };
-    vtablet::Options o;
-    o.mode = mode;
-    const std::atomic<bool> stop{false};
-    vtablet::Tablet t(o, {}, stop);
-    t.SetAway();
-    ask(t);
-    EXPECT_EQ(line(), "");
-    t.Queue(vtablet::Step{2, 3, 0});
-    ask(t);
-    EXPECT_EQ(line(), "2000,3000,0\r\n");
-    ask(t);
-    EXPECT_EQ(line(), "");
-    ::close(fds[0]);
-    ::close(fds[1]);
+    PipeTablet t(mode);
+    ASSERT_TRUE(t.ok());
+    t.tablet.SetAway();
+    EXPECT_EQ(t.Ask(), "");
+    t.tablet.Queue(vtablet::Step{2, 3, 0});
+    EXPECT_EQ(t.Ask(), "2000,3000,0\r\n");
+    EXPECT_EQ(t.Ask(), "");
   }
+}
+
+// The device's way with the reader's changes, fed events as a device gives them (all that
+// is waiting at each pump): every press and release queued, the position live, nothing
+// while the pen is away, and the serving ended when the device goes.
+class LiveEvents final : public vtablet::PenSource {
+ public:
+  explicit LiveEvents(const vtablet::PenDevice& d) : PenSource(d, false) {}
+  // The recording's events are what the device has waiting next, read by libevemu.
+  void Add(const EvemuRecording& r) {
+    text_ = r.text();
+    file_.reset(::fmemopen(text_.data(), text_.size(), "r"));
+    const std::unique_ptr<evemu_device, void (*)(evemu_device*)> header(evemu_new(nullptr),
+                                                                        evemu_delete);
+    if (file_ == nullptr || evemu_read(header.get(), file_.get()) <= 0) file_.reset();
+  }
+  bool unplugged = false;
+
+ private:
+  Next NextEvent(unsigned& type, unsigned& code, int& value) override {
+    input_event e{};
+    if (file_ == nullptr || evemu_read_event(file_.get(), &e) <= 0)
+      return unplugged ? Next::kEnd : Next::kNone;
+    type = e.type, code = e.code, value = e.value;
+    return Next::kEvent;
+  }
+  struct Close {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::string text_;
+  std::unique_ptr<std::FILE, Close> file_;
+};
+
+TEST(PenLive, PressesQueuedPositionLiveNothingAway) {
+  vtablet::PenDevice d;
+  d.x = {0, 6 * kInch, 0, 100};
+  d.y = {0, kHeight, 0, 100};
+  d.tells_proximity = true;
+  LiveEvents pen(d);
+  PipeTablet t("polled");
+  ASSERT_TRUE(t.ok());
+  pen.Prime(t.tablet);
+  EXPECT_EQ(t.Ask(), "");  // nothing before the pen comes near
+  EvemuRecording r = Pen();
+  r.Key(BTN_TOOL_PEN, true).At(X(1), Y(1)).Sync();
+  r.Key(BTN_TOUCH, true).Sync();
+  r.Key(BTN_TOUCH, false).Sync();  // a tap between two pumps
+  r.At(X(2), Y(1)).Sync();
+  r.At(X(2.5), Y(1)).Sync();  // only the last position of a pump is sent
+  pen.Add(r);
+  EXPECT_TRUE(pen.Pump(t.tablet));
+  for (const char* want :
+       {"1000,1000,1\r\n", "1000,1000,0\r\n", "2500,1000,0\r\n", "2500,1000,0\r\n"})
+    EXPECT_EQ(t.Ask(), want);
+  EvemuRecording away = Pen();
+  away.Key(BTN_TOOL_PEN, false).Sync();
+  pen.Add(away);
+  EXPECT_TRUE(pen.Pump(t.tablet));
+  EXPECT_EQ(t.Ask(), "");
+  pen.unplugged = true;
+  EXPECT_FALSE(pen.Pump(t.tablet));
+  EXPECT_TRUE(pen.ended());
 }
 
 }  // namespace
