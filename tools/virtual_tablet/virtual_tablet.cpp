@@ -2,7 +2,7 @@
 // initialisation line and serves records in any of TRACER's five formats, streamed or
 // polled by the request text, from a script of positions and buttons. It can also be
 // silent, be unplugged after a while, trickle slowly, or send garbage or an endless line.
-// See docs/tablets.md.
+// Its puck can also be a USB tablet's pen (evdev_tablet.h). See docs/tablets.md.
 #include <SDL.h>
 #include <fcntl.h>
 #include <termios.h>
@@ -72,6 +72,11 @@ int main(int argc, char** argv) {
   vtablet::AddEvdevOptions(app, ev);
   CLI11_PARSE(app, argc, argv);
   if (ev.list) return vtablet::ListPenDevices(std::cout, std::cerr);
+  if (o.format == 4 && o.mode == "stream") o.mode = "polled";
+  if (print_settings) {
+    std::cout << vtablet::SettingsLines(o);
+    return 0;
+  }
   std::unique_ptr<vtablet::PenSource> pen;
   if (ev.used()) {
     std::string why;
@@ -80,11 +85,6 @@ int main(int argc, char** argv) {
       std::cerr << "virtual_tablet: " << why << "\n";
       return 2;
     }
-  }
-  if (o.format == 4 && o.mode == "stream") o.mode = "polled";
-  if (print_settings) {
-    std::cout << vtablet::SettingsLines(o);
-    return 0;
   }
 
   std::signal(SIGTERM, OnSignal);
