@@ -13,6 +13,7 @@ packages=(
   libcairo2-dev libdxflib-dev python3-ezdxf librsvg2-bin
   hershey-fonts-data strace
   dpkg-dev desktop-file-utils man-db groff-base
+  libevdev-dev libevemu-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -125,6 +125,7 @@ void Tablet::Received(const std::string& line, int fd, int slave) {
   if (line == std::string(1, '\0')) return;  // the wake-up line before a polled init
   if (o_.mode == "polled" && line == o_.request) {
     ++requests_;
+    if (away_ && pending_.empty()) return;
     Send(fd, NextRecord());
     return;
   }
@@ -144,6 +145,7 @@ void Tablet::Tick(int fd, int slave) {
       (o_.mode != "stream" && o_.mode != "unplugged" && o_.mode != "slow" && o_.mode != "garbage" &&
        o_.mode != "overlong"))
     return;
+  if (away_ && pending_.empty()) return;
   const auto now = Clock::now();
   const double per_s = o_.mode == "slow" ? std::min(o_.rate, 2.0) : o_.rate;
   if (now < next_) return;
@@ -307,6 +309,12 @@ void TabletWindow::Draw() {
 
 void Serve(const Options& o, Tablet& tablet, int fd, int slave, TabletWindow* window,
            const std::atomic<bool>& stop) {
+  const auto pump = [window](Tablet& t) { return window == nullptr || window->Pump(t); };
+  Serve(o, tablet, fd, slave, pump, stop);
+}
+
+void Serve(const Options& o, Tablet& tablet, int fd, int slave,
+           const std::function<bool(Tablet&)>& pump, const std::atomic<bool>& stop) {
   // On a pty the master hears of the program's flush of the line (its open) as a packet.
   int packet = 0;
   if (slave >= 0) {
@@ -317,9 +325,9 @@ void Serve(const Options& o, Tablet& tablet, int fd, int slave, TabletWindow* wi
   bool closed = false;
   auto last_frame = Clock::now();
   while (!stop) {
-    if (window != nullptr && Clock::now() - last_frame > std::chrono::milliseconds(15)) {
+    if (Clock::now() - last_frame > std::chrono::milliseconds(15)) {
       last_frame = Clock::now();
-      if (!window->Pump(tablet)) break;
+      if (!pump(tablet)) break;
     }
     pollfd p{fd, POLLIN, 0};
     if (!closed && ::poll(&p, 1, 1) > 0 && (p.revents & POLLIN) != 0) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -67,10 +68,13 @@ class Tablet {
 
   bool gone() const { return gone_; }
   // The puck as the window's mouse shows it: it replaces the script.
-  void SetLive(const Step& s) { live_ = s, has_live_ = true; }
+  void SetLive(const Step& s) { live_ = s, has_live_ = true, away_ = false; }
+  // No puck on the surface (a pen out of proximity): nothing is sent but what is queued.
+  void SetAway() { has_live_ = false, away_ = true; }
   // A button going down or up: sent as a record of its own before the live puck, so that
   // no press is lost however short.
   void Queue(const Step& s) { pending_.push_back(s); }
+  bool Waiting() const { return !pending_.empty(); }
 
   nlohmann::json Report() const;
 
@@ -83,6 +87,7 @@ class Tablet {
   const std::atomic<bool>& stop_;
   Step live_;
   bool has_live_ = false;
+  bool away_ = false;
   std::deque<Step> pending_;
   std::vector<Step> steps_;
   std::size_t cur_ = 0;
@@ -128,5 +133,9 @@ class TabletWindow {
 // device) until `stop` or the window is closed; ends the line and removes the link.
 void Serve(const Options& o, Tablet& tablet, int fd, int slave, TabletWindow* window,
            const std::atomic<bool>& stop);
+// The same with another source of the puck: `pump` is called every frame and ends the
+// serving when it returns false.
+void Serve(const Options& o, Tablet& tablet, int fd, int slave,
+           const std::function<bool(Tablet&)>& pump, const std::atomic<bool>& stop);
 
 }  // namespace vtablet

@@ -2,7 +2,7 @@
 // initialisation line and serves records in any of TRACER's five formats, streamed or
 // polled by the request text, from a script of positions and buttons. It can also be
 // silent, be unplugged after a while, trickle slowly, or send garbage or an endless line.
-// See docs/tablets.md.
+// Its puck can also be a USB tablet's pen (evdev_tablet.h). See docs/tablets.md.
 #include <SDL.h>
 #include <fcntl.h>
 #include <termios.h>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/program_info.h"
+#include "evdev_tablet.h"
 #include "pty.h"
 #include "tablet_device.h"
 
@@ -69,11 +70,23 @@ int main(int argc, char** argv) {
   bool print_settings = false;
   app.add_flag("--print-settings", print_settings,
                "print the block's tablet settings (lines of BENDER's settings file) and end");
+  vtablet::EvdevOptions ev;
+  vtablet::AddEvdevOptions(app, ev);
   CLI11_PARSE(app, argc, argv);
+  if (ev.list) return vtablet::ListPenDevices(std::cout, std::cerr);
   if (o.format == 4 && o.mode == "stream") o.mode = "polled";
   if (print_settings) {
     std::cout << vtablet::SettingsLines(o);
     return 0;
+  }
+  std::unique_ptr<vtablet::PenSource> pen;
+  if (ev.used()) {
+    std::string why;
+    pen = vtablet::OpenPenSource(ev, why);
+    if (!pen) {
+      std::cerr << "virtual_tablet: " << why << "\n";
+      return 2;
+    }
   }
 
   std::signal(SIGTERM, OnSignal);
@@ -103,10 +116,18 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  vtablet::Serve(o, tablet, fd, slave, window.get(), g_stop);
+  if (pen) {
+    pen->Prime(tablet);
+    vtablet::Serve(
+        o, tablet, fd, slave, [&pen](vtablet::Tablet& t) { return pen->Pump(t); }, g_stop);
+    if (pen->ended() && !ev.device.empty())
+      std::cerr << "virtual_tablet: " << ev.device << " went away\n";
+  } else {
+    vtablet::Serve(o, tablet, fd, slave, window.get(), g_stop);
+  }
   if (!o.log.empty()) {
     std::ofstream out(o.log);
     out << tablet.Report().dump() << "\n";
   }
-  return 0;
+  return pen && pen->ended() && !ev.device.empty() ? 1 : 0;
 }
