@@ -13,6 +13,7 @@
 #include "output/layer_dir.h"
 #include "platform/host_files.h"
 #include "plot_preview.h"
+#include "plot_reorder.h"
 #include "point_data.h"
 #include "render.h"
 #include "shared/block_file.h"
@@ -234,6 +235,9 @@ ConvertReport Convert(const ConvertOptions& o) {
     throw ConvertError("IN and OUT are the same file");
   if (!fs::is_regular_file(o.in, ec)) throw ConvertError(o.in.string() + ": no such file");
   const bool picture = *to == Format::kSvg || *to == Format::kPdf || *to == Format::kPng;
+  if (o.optimize && (!picture || (*from != Format::kPlot && *from != Format::kPointData)))
+    throw ConvertError(
+        "--optimize reorders a plot file or a point data file into a picture (.SVG, .PDF, .PNG)");
 
   ConvertReport report;
   std::vector<std::uint8_t> bytes;
@@ -268,6 +272,13 @@ ConvertReport Convert(const ConvertOptions& o) {
     }
     for (const std::string& w : PlotWarnings(p)) Warn(report, o.strict, w);
     report.stats = StatsText(p.stats);
+    if (o.optimize) {
+      // The pen starts where the stream's first move begins.
+      const Point start = p.figure.lines.empty() ? Point{} : p.figure.lines.front().points.front();
+      Reordered r = ReorderFigure(p.figure, start, o.travel);
+      report.stats += ReorderText(r, po.units_per_in);
+      p.figure = std::move(r.figure);
+    }
     bytes = Picture(p.figure, *to, o);
   } else {
     Figure figure;
@@ -276,6 +287,12 @@ ConvertReport Convert(const ConvertOptions& o) {
       if (*to == Format::kLayers) throw ConvertError("a layered drawing is made from a DXF");
       figure = FigureOfPoints(ReadPointData(o.in, o.maxpts > 0 ? o.maxpts : kMaxMaxPts));
       if (figure.lines.empty()) throw ConvertError(o.in.string() + ": the drawing has no points");
+      if (o.optimize) {
+        // A plot of the drawing starts at the limits' lower left corner.
+        Reordered r = ReorderFigure(figure, Point{figure.page.x0, figure.page.y0}, o.travel);
+        report.stats = ReorderText(r, 0);
+        figure = std::move(r.figure);
+      }
     } else if (*from == Format::kLayers) {
       if (*to == Format::kLayers) throw ConvertError("IN and OUT are both layered drawings");
       figure = ReadLayered(o.in, o.maxpts > 0 ? o.maxpts : kMaxMaxPts);

@@ -29,8 +29,9 @@ struct ConvertOptions {
   bool travel = true;
   int width_px = 528, height_px = 0;  // PNG; height 0: from the page's shape
   bool white = false;
-  bool strict = false;  // unknown entities or instructions refuse the conversion
-  bool text = false;    // DXF text drawn in the stroke font
+  bool strict = false;    // unknown entities or instructions refuse the conversion
+  bool text = false;      // DXF text drawn in the stroke font
+  bool optimize = false;  // a plot's or point data file's strokes reordered for the picture
 };
 
 struct ConvertReport {
