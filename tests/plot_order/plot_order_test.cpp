@@ -214,6 +214,47 @@ TEST(PlotOrder, KeepsTheListOrderWhenItIsAlreadyShorter) {
   EXPECT_DOUBLE_EQ(Optimize(s, {0, 0}).after, 8);
 }
 
+// Each stroke as text, the way round that reads first: the strokes drawn, whatever the
+// order and direction, for points that cannot be sorted as numbers.
+std::vector<std::string> StrokeTexts(const std::vector<Stroke>& strokes) {
+  std::vector<std::string> out;
+  for (const Stroke& s : strokes) {
+    std::string forward = std::to_string(s.pen), backward = forward;
+    for (std::size_t i = 0; i < s.points.size(); ++i) {
+      const Point a = s.points[i], b = s.points[s.points.size() - 1 - i];
+      forward += " " + std::to_string(a.x) + "," + std::to_string(a.y);
+      backward += " " + std::to_string(b.x) + "," + std::to_string(b.y);
+    }
+    out.push_back(std::min(forward, backward));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(PlotOrder, PointsBeyondAnyPaperOrNotNumbersAtAllAreDrawnAsTheyAre) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::mt19937 rng(11);
+  std::vector<Stroke> s = Scattered(rng, 300, 3, 2, 1000);
+  const std::vector<Point> odd = {{nan, 1},   {2, nan},    {inf, 0},       {-inf, inf},
+                                  {1e200, 3}, {4, -1e300}, {1e151, 1e151}, {-1e308, 1e308}};
+  for (std::size_t i = 0; i < odd.size(); ++i) {
+    s.insert(s.begin() + static_cast<std::ptrdiff_t>(i * 30), {1, {odd[i]}});
+    s.push_back({2, {{double(i), 5000}, odd[i]}});
+  }
+  for (const Point start : {Point{0, 0}, Point{nan, nan}, Point{1e300, -1e300}, Point{inf, 1}}) {
+    std::vector<Stroke> ordered = s;
+    Optimize(ordered, start);
+    EXPECT_EQ(StrokeTexts(ordered), StrokeTexts(s));
+  }
+  // Nothing but such points.
+  std::vector<Stroke> all_odd;
+  for (int k = 0; k < 200; ++k) all_odd.push_back({1, {odd[k % odd.size()], {double(k), nan}}});
+  std::vector<Stroke> ordered = all_odd;
+  Optimize(ordered, {0, 0});
+  EXPECT_EQ(StrokeTexts(ordered), StrokeTexts(all_odd));
+}
+
 TEST(PlotOrder, PenUpTravelCountsFromTheStartAndPassesOverEmptyStrokes) {
   const std::vector<Stroke> s = {{1, {{3, 4}, {3, 10}}}, {2, {}}, {1, {{3, 10}}}, {1, {{6, 14}}}};
   EXPECT_DOUBLE_EQ(PenUpTravel(s, {0, 0}), 5 + 0 + 5);

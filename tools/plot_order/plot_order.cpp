@@ -16,7 +16,8 @@ double Dist2(Point a, Point b) {
   return dx * dx + dy * dy;
 }
 
-// Not std::hypot: no coordinate here comes near overflow, and 2-opt spends its time here.
+// Not std::hypot, which 2-opt would spend its time in: a distance that overflows here only
+// stops a reversal being taken.
 double Dist(Point a, Point b) { return std::sqrt(Dist2(a, b)); }
 
 bool Meet(Point a, Point b, double tolerance) {
@@ -28,6 +29,16 @@ int PenChanges(const std::vector<Stroke>& strokes) {
   for (std::size_t i = 1; i < strokes.size(); ++i) n += strokes[i].pen != strokes[i - 1].pen;
   return n;
 }
+
+// Within this the grid's sizes and squared distances stay finite; ends beyond it (or
+// not numbers at all) are kept aside and looked at on every search, which only a drawing
+// of such points makes slow.
+constexpr double kGridReach = 1e150;
+
+bool OnGrid(Point p) { return std::abs(p.x) <= kGridReach && std::abs(p.y) <= kGridReach; }
+
+// A squared distance as the search ranks it: one that is not a number ranks last.
+double Rank(double d2) { return std::isnan(d2) ? std::numeric_limits<double>::infinity() : d2; }
 
 // The ends of one pen's strokes, found nearest first: end 2k enters stroke k at its first
 // point, end 2k + 1 at its last (a dot has only the first). Ends leave the grid as their
@@ -64,65 +75,79 @@ class EndGrid {
 
   // The nearest end to p: the least squared distance, then the least end number, so the
   // choice is the one a plain scan over all the ends makes.
-  int Nearest(Point p) const {
-    const Point q{std::clamp(p.x, x0_, x0_ + (nx_ - 1) * cell_ + cell_),
-                  std::clamp(p.y, y0_, y0_ + (ny_ - 1) * cell_ + cell_)};
-    const int cx = CellX(q.x), cy = CellY(q.y);
-    const int reach = std::max({cx, nx_ - 1 - cx, cy, ny_ - 1 - cy});
+  int Nearest(Point p) {
+    // From a point that is not a number every end is as far: the first one left.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+      while (slot_[lowest_] < 0) ++lowest_;
+      return lowest_;
+    }
     int best = -1;
     double best_d2 = std::numeric_limits<double>::infinity();
-    auto scan = [&](int x, int y) {
-      if (x < 0 || y < 0 || x >= nx_ || y >= ny_) return;
-      for (int e : cells_[static_cast<std::size_t>(y) * nx_ + x]) {
-        const double d2 = Dist2(p, ends_[e]);
-        if (d2 < best_d2 || (d2 == best_d2 && e < best)) best_d2 = d2, best = e;
+    auto scan = [&](const std::vector<int>& cell) {
+      for (int e : cell) {
+        const double d2 = Rank(Dist2(p, ends_[e]));
+        if (best < 0 || d2 < best_d2 || (d2 == best_d2 && e < best)) best_d2 = d2, best = e;
       }
     };
+    auto scan_at = [&](int x, int y) {
+      if (x >= 0 && y >= 0 && x < nx_ && y < ny_)
+        scan(cells_[static_cast<std::size_t>(y) * nx_ + x]);
+    };
+    const Point q{std::clamp(p.x, x0_, x0_ + nx_ * cell_), std::clamp(p.y, y0_, y0_ + ny_ * cell_)};
+    const int cx = CellX(q.x), cy = CellY(q.y);
+    const int reach = std::max({cx, nx_ - 1 - cx, cy, ny_ - 1 - cy});
     for (int r = 0; r <= reach; ++r) {
       if (r == 0) {
-        scan(cx, cy);
+        scan_at(cx, cy);
       } else {
-        for (int x = cx - r; x <= cx + r; ++x) scan(x, cy - r), scan(x, cy + r);
-        for (int y = cy - r + 1; y <= cy + r - 1; ++y) scan(cx - r, y), scan(cx + r, y);
+        for (int x = cx - r; x <= cx + r; ++x) scan_at(x, cy - r), scan_at(x, cy + r);
+        for (int y = cy - r + 1; y <= cy + r - 1; ++y) scan_at(cx - r, y), scan_at(cx + r, y);
       }
       // Cells further out lie at least r cells away (a hundredth spared for rounding at
       // the cell edges); a tie beyond must still be seen for its end number.
       const double sure = (r - 0.01) * cell_;
       if (best >= 0 && sure > 0 && best_d2 < sure * sure) break;
     }
+    scan(cells_.back());
     return best;
   }
 
  private:
   int CellX(double x) const {
-    return std::clamp(static_cast<int>(std::floor((x - x0_) / cell_)), 0, nx_ - 1);
+    return static_cast<int>(std::clamp(std::floor((x - x0_) / cell_), 0.0, nx_ - 1.0));
   }
   int CellY(double y) const {
-    return std::clamp(static_cast<int>(std::floor((y - y0_) / cell_)), 0, ny_ - 1);
+    return static_cast<int>(std::clamp(std::floor((y - y0_) / cell_), 0.0, ny_ - 1.0));
   }
 
+  // The cells, and after them one more for the ends off the grid.
   void Build(const std::vector<int>& ids) {
-    double x1 = -std::numeric_limits<double>::infinity(), y1 = x1;
-    x0_ = y0_ = std::numeric_limits<double>::infinity();
+    double x1 = -kGridReach, y1 = -kGridReach;
+    x0_ = y0_ = kGridReach;
+    std::size_t on = 0;
     for (int e : ids) {
+      if (!OnGrid(ends_[e])) continue;
+      ++on;
       x0_ = std::min(x0_, ends_[e].x), x1 = std::max(x1, ends_[e].x);
       y0_ = std::min(y0_, ends_[e].y), y1 = std::max(y1, ends_[e].y);
     }
-    const auto n = static_cast<double>(std::max<std::size_t>(ids.size(), 1));
-    const double w = ids.empty() ? 0 : x1 - x0_, h = ids.empty() ? 0 : y1 - y0_;
-    if (ids.empty()) x0_ = y0_ = 0;
+    const auto n = static_cast<double>(std::max<std::size_t>(on, 1));
+    const double w = on == 0 ? 0 : x1 - x0_, h = on == 0 ? 0 : y1 - y0_;
+    if (on == 0) x0_ = y0_ = 0;
     // About two ends a cell.
     cell_ = w > 0 && h > 0 ? std::sqrt(w * h * 2 / n) : std::max(w, h) * 2 / n;
-    if (!(cell_ > 0) || !std::isfinite(cell_)) cell_ = 1;
+    if (!(cell_ > 0)) cell_ = std::max(w, h) > 0 ? std::max(w, h) : 1;
     auto count = [&](double extent) {
       return static_cast<long long>(std::min(extent / cell_, 1e9)) + 1;
     };
     while (count(w) * count(h) > 4 * static_cast<long long>(n) + 16) cell_ *= 1.5;
     nx_ = static_cast<int>(count(w));
     ny_ = static_cast<int>(count(h));
-    cells_.assign(static_cast<std::size_t>(nx_) * ny_, {});
+    cells_.assign(static_cast<std::size_t>(nx_) * ny_ + 1, {});
     for (int e : ids) {
-      const auto c = static_cast<std::size_t>(CellY(ends_[e].y)) * nx_ + CellX(ends_[e].x);
+      const std::size_t c = OnGrid(ends_[e]) ? static_cast<std::size_t>(CellY(ends_[e].y)) * nx_ +
+                                                   static_cast<std::size_t>(CellX(ends_[e].x))
+                                             : cells_.size() - 1;
       cell_of_[e] = static_cast<int>(c);
       slot_[e] = static_cast<int>(cells_[c].size());
       cells_[c].push_back(e);
@@ -136,6 +161,7 @@ class EndGrid {
   double x0_ = 0, y0_ = 0, cell_ = 1;
   int nx_ = 1, ny_ = 1;
   long long alive_ = 0, built_ = 0;
+  int lowest_ = 0;  // no end below it is left
 };
 
 struct Visit {
@@ -229,7 +255,7 @@ double PenUpTravel(const std::vector<Stroke>& strokes, Point start) {
   Point at = start;
   for (const Stroke& s : strokes) {
     if (s.points.empty()) continue;
-    sum += Dist(at, s.points.front());
+    sum += std::hypot(s.points.front().x - at.x, s.points.front().y - at.y);
     at = s.points.back();
   }
   return sum;
