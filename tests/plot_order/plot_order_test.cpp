@@ -146,7 +146,7 @@ TEST(PlotOrder, TwoOptShortensWhatNearestNeighbourLeaves) {
   std::vector<Stroke> s = Scattered(rng, 400, 80, 1, 10160);
   const std::vector<Stroke> nn = PlainNearestNeighbour(s, {0, 0});
   const Travel t = Optimize(s, {0, 0});
-  EXPECT_LT(t.after, PenUpTravel(nn, {0, 0}) * 0.97);
+  EXPECT_LT(t.after, PenUpTravel(nn, {0, 0}) * 0.9);
   EXPECT_LT(t.after, t.before / 3);
 }
 

@@ -208,8 +208,10 @@ class PenOrder {
   }
 
   // Reverses runs order[i..j] (each stroke turned round) while that shortens the travel.
-  void TwoOpt(std::vector<Visit>& order, Point start, int window, int passes) const {
+  void TwoOpt(std::vector<Visit>& order, Point start, long long runs, int passes) const {
     const int m = static_cast<int>(order.size());
+    if (m == 0) return;
+    const int window = static_cast<int>(std::min<long long>(m, std::max<long long>(16, runs / m)));
     for (int pass = 0; pass < passes; ++pass) {
       bool better = false;
       for (int i = 0; i < m; ++i) {
@@ -305,7 +307,7 @@ Travel Optimize(std::vector<Stroke>& strokes, Point start, const Options& option
   for (const std::vector<const Stroke*>& group : by_pen) {
     const PenOrder pen(group);
     std::vector<Visit> order = pen.NearestNeighbour(at);
-    pen.TwoOpt(order, at, options.two_opt_window, options.two_opt_passes);
+    pen.TwoOpt(order, at, options.two_opt_runs, options.two_opt_passes);
     pen.Append(order, ordered);
     at = ordered.back().points.back();
   }

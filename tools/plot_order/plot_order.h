@@ -29,8 +29,10 @@ struct Options {
   // Ends closer than this in x and in y are the same point (0 here: exact, as plotter
   // units are whole numbers). A joined stroke takes the first stroke's end point.
   double join_tolerance = 0;
-  // Improving reversals tried at most this far apart in the order, and passes over it.
-  int two_opt_window = 48;
+  // 2-opt's work: runs of the order tried for reversal in one pass (every run while the
+  // strokes are few enough, else runs up to as many strokes long as that allows, never
+  // fewer than 16), and passes over the order at most.
+  long long two_opt_runs = 4'000'000;
   int two_opt_passes = 6;
 };
 
