@@ -79,6 +79,12 @@ std::vector<Drawing> Drawings() {
     std::vector<Stroke> pairs = Scattered(rng, 3000, 2, 1, 1e7);
     d.back().strokes.insert(d.back().strokes.end(), pairs.begin(), pairs.end());
   }
+  {
+    // A pen for every stroke: each drawn in turn, turned round where that is nearer.
+    std::vector<Stroke> s = Scattered(rng, 2000, 2, 1, 10000);
+    for (std::size_t i = 0; i < s.size(); ++i) s[i].pen = static_cast<int>(i) + 1;
+    d.push_back({"a pen for every stroke", s, {0, 0}});
+  }
   d.push_back({"32,000 points in 400 polylines", Scattered(rng, 400, 80, 3, 10160), {0, 0}});
   return d;
 }

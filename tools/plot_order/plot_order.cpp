@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 namespace plot_order {
@@ -289,17 +290,13 @@ Travel Optimize(std::vector<Stroke>& strokes, Point start, const Options& option
   Travel t;
   t.before = PenUpTravel(strokes, start);
   // The pens in the order they first draw, each with its strokes.
-  std::vector<int> pens;
+  std::unordered_map<int, std::size_t> group_of;
   std::vector<std::vector<const Stroke*>> by_pen;
   for (const Stroke& s : strokes) {
     if (s.points.empty()) continue;
-    const auto at = std::find(pens.begin(), pens.end(), s.pen);
-    if (at == pens.end()) {
-      pens.push_back(s.pen);
-      by_pen.push_back({&s});
-    } else {
-      by_pen[at - pens.begin()].push_back(&s);
-    }
+    const auto [at, fresh] = group_of.try_emplace(s.pen, by_pen.size());
+    if (fresh) by_pen.emplace_back();
+    by_pen[at->second].push_back(&s);
   }
   std::vector<Stroke> ordered;
   ordered.reserve(strokes.size());
