@@ -7,9 +7,11 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "bender/bender.h"
 #include "built_ins.h"
+#include "common/program_info.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "shared/block_file.h"
@@ -25,12 +27,30 @@ std::string Upper(std::string s) {
   return s;
 }
 
+constexpr std::string_view kUsage =
+    "Usage: draftstation [MAIN | TRACER | FAIRE | BENDER]\n"
+    "       MAIN | TRACER | FAIRE | BENDER\n"
+    "\n"
+    "The drafting and digitising workstation. Started under one of its program names (or\n"
+    "with it as the argument) it runs that program: MAIN the editor, TRACER digitising,\n"
+    "FAIRE smoothing, BENDER the configuration and first start of the editor (the default).\n"
+    "The programs take no other arguments; the settings come from the environment\n"
+    "(DS_MACHINE, DS_DATA, DS_CONFIG, DS_BLOCK, ...) and the files\n"
+    "~/.config/draftstation/platform.toml and bender.toml.\n"
+    "\n"
+    "  -h, --help     print this and end\n"
+    "      --version  print the version and end\n"
+    "\n"
+    "See the manual page draftstation(1).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string name = Upper(std::filesystem::path(argc > 0 ? argv[0] : "").filename().string());
   if (name != "MAIN" && name != "TRACER" && name != "FAIRE" && name != "BENDER")
     name = argc > 1 ? Upper(argv[1]) : "BENDER";
+  const std::string started_as = std::filesystem::path(argc > 0 ? argv[0] : "").filename().string();
+  if (auto code = ds::tools::AnswerStandardFlags(argc, argv, started_as, kUsage)) return *code;
 
   std::unique_ptr<ds::platform::Machine> machine;
   try {

@@ -12,6 +12,7 @@ packages=(
   clang-format clang-tidy clang libclang-rt-dev
   libcairo2-dev libdxflib-dev python3-ezdxf librsvg2-bin
   hershey-fonts-data strace
+  dpkg-dev desktop-file-utils man-db groff-base
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -58,14 +58,20 @@ void Editor::LimitsDialog() {
   // Working copies: the limits change only once both pairs have passed.
   Single xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   const bool frame_ok = b.PLOTW > 0 && b.PLOTH > 0;
+  // One axis's two questions from row top; an empty answer adds its weight to EMPTYSET, so the
+  // sum tells which limits are to be filled from the frame.
+  const auto ask_axis = [&](int top, const char* low, Single low_weight, const char* high,
+                            Single high_weight, Single& lo, Single& hi) {
+    panel.PrintAt(top, 70, low);
+    if (panel.AskAt(top + 1, 71).empty()) lim.EMPTYSET += low_weight;
+    lo = panel.ANSVAL;
+    panel.PrintAt(top + 2, 70, high);
+    if (panel.AskAt(top + 3, 71).empty()) lim.EMPTYSET += high_weight;
+    hi = panel.ANSVAL;
+  };
   for (;;) {
     lim.EMPTYSET = 0;
-    panel.PrintAt(16, 70, "XMIN?");
-    if (panel.AskAt(17, 71).empty()) lim.EMPTYSET += 1;
-    xmin = panel.ANSVAL;
-    panel.PrintAt(18, 70, "XMAX?");
-    if (panel.AskAt(19, 71).empty()) lim.EMPTYSET += 2;
-    xmax = panel.ANSVAL;
+    ask_axis(16, "XMIN?", 1, "XMAX?", 2, xmin, xmax);
     const bool refused = lim.EMPTYSET > 2 || (lim.EMPTYSET == 0 && xmax <= xmin) ||
                          // Without a frame there are no proportions to fill an empty one.
                          (lim.EMPTYSET > 0 && !frame_ok);
@@ -75,12 +81,7 @@ void Editor::LimitsDialog() {
   }
   const Single xpart = lim.EMPTYSET;
   for (;;) {
-    panel.PrintAt(20, 70, "YMIN?");
-    if (panel.AskAt(21, 71).empty()) lim.EMPTYSET += 3;
-    ymin = panel.ANSVAL;
-    panel.PrintAt(22, 70, "YMAX?");
-    if (panel.AskAt(23, 71).empty()) lim.EMPTYSET += 6;
-    ymax = panel.ANSVAL;
+    ask_axis(20, "YMIN?", 3, "YMAX?", 6, ymin, ymax);
     const Single e = lim.EMPTYSET;
     const bool refused = (e > 3 && e != 6) || (e < 3 && ymax <= ymin) || (e > xpart && !frame_ok);
     if (!refused) break;

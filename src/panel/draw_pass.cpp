@@ -72,14 +72,7 @@ void DrawingPass::DrawPassFrom() {
     PassEnd& operator=(const PassEnd&) = delete;
     ~PassEnd() { plot.EndPass(); }
   } pass_end{plot};
-  if (b.M > 0 && (b.XMAX > b.XMIN) && (b.YMAX > b.YMIN)) {
-    b.SCALEX = b.SCRW / (b.XMAX - b.XMIN);
-    b.SCALEY = b.SCRH / (b.YMAX - b.YMIN);
-  }
-  if (DRFROM < 1) DRFROM = 1;
-  // A range past the list would read entries no one wrote.
-  if (DRTO < 1 || DRTO > b.M) DRTO = b.M;
-  if (DRFROM == 1 && DRTO == b.M) p.PARTIAL = 0;
+  BeginRange();
   const int to = static_cast<int>(DRTO);
   const int m = static_cast<int>(b.M);
   if (DRFROM <= DRTO) {
@@ -115,24 +108,10 @@ void DrawingPass::DrawPassFrom() {
           break;
         }
         if (p_break) {
-          plot.PlotRecord(px, py);
-          int j = i + 1;
-          while (j <= to && b.X[j] >= b.BRK) ++j;
-          if (j > to) {
+          if (!PastBreaks(i, to)) {
             ended = true;
             break;
           }
-          const Single jx = b.X[j], jy = b.Y[j];
-          if (Outside(jx, jy)) {
-            b.SX[j] = 0;
-          } else {
-            b.SX[j] = rt::CInt(ScreenX(jx));
-            b.SY[j] = rt::CInt(ScreenY(jy));
-          }
-          FIRSTMOVE = 1;
-          MovePenTo(jx, jy, 0);
-          i = j;
-          plot.POINTIDX = static_cast<Single>(i);
           continue;
         }
         if (single_point) {
@@ -172,10 +151,45 @@ void DrawingPass::DrawPassFrom() {
       if (stopped || (!ended && i < last && CheckKey())) break;
     }
   }
+  EndRange(to);
+}
+
+void DrawingPass::BeginRange() {
+  if (b.M > 0 && (b.XMAX > b.XMIN) && (b.YMAX > b.YMIN)) {
+    b.SCALEX = b.SCRW / (b.XMAX - b.XMIN);
+    b.SCALEY = b.SCRH / (b.YMAX - b.YMIN);
+  }
+  if (DRFROM < 1) DRFROM = 1;
+  // A range past the list would read entries no one wrote.
+  if (DRTO < 1 || DRTO > b.M) DRTO = b.M;
+  if (DRFROM == 1 && DRTO == b.M) p.PARTIAL = 0;
+}
+
+bool DrawingPass::PastBreaks(int& i, int to) {
+  plot.PlotRecord(b.X[i], b.Y[i]);
+  int j = i + 1;
+  while (j <= to && b.X[j] >= b.BRK) ++j;
+  if (j > to) return false;
+  const Single jx = b.X[j], jy = b.Y[j];
+  if (Outside(jx, jy)) {
+    b.SX[j] = 0;
+  } else {
+    b.SX[j] = rt::CInt(ScreenX(jx));
+    b.SY[j] = rt::CInt(ScreenY(jy));
+  }
+  FIRSTMOVE = 1;
+  MovePenTo(jx, jy, 0);
+  i = j;
+  plot.POINTIDX = static_cast<Single>(i);
+  return true;
+}
+
+void DrawingPass::EndRange(int to) {
   if (DRTO >= b.M) {
     b.PEN = plot.CURCOL;
     if (DRAWMODE == 1) LSTYLE = plot.CURSTYLE;
   }
+  // Breaks and points nothing reached keep the break position, so no segment ends there.
   const int top = std::min(to + 1, static_cast<int>(b.SX.size()) - 1);
   for (int k = std::max(1, static_cast<int>(DRFROM)); k <= top; ++k) {
     if (b.X[k] >= b.BRK || b.SX[k] == 0) {

@@ -74,6 +74,12 @@ class DrawingPass {
     return false;
   }
   void StoreScreenPosFar(int k, Single x, Single y);
+  // DrawPassFrom's steps: the scale and the range made whole; from the break record at i,
+  // the pen up to the next point of the range (false when the range ends in breaks, else
+  // i is that point); the pen and style left for the editor and the break positions.
+  void BeginRange();
+  bool PastBreaks(int& i, int to);
+  void EndRange(int to);
   // The segment to point q at (qx, qy), both ends inside the limits, on the screen and the plotter:
   // from the screen's last point, as P's own SX may not be stored yet when the pass began
   // on a break record. attr and style are worked out again when q's position is far off.

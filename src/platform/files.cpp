@@ -241,12 +241,16 @@ void Files::Open(int n, std::string_view name, OpenMode mode) {
   open_[n] = std::move(ch);
 }
 
-void Files::Close(int n) {
+std::unique_ptr<Channel> Files::Take(int n) {
   auto it = open_.find(n);
-  if (it == open_.end()) return;
+  if (it == open_.end()) return nullptr;
   std::unique_ptr<Channel> ch = std::move(it->second);
   open_.erase(it);
-  ch->Close();
+  return ch;
+}
+
+void Files::Close(int n) {
+  if (auto ch = Take(n)) ch->Close();
 }
 
 void Files::CloseAll() {
@@ -263,11 +267,7 @@ void Files::CloseAll() {
 }
 
 void Files::Abandon(int n) {
-  auto it = open_.find(n);
-  if (it == open_.end()) return;
-  std::unique_ptr<Channel> ch = std::move(it->second);
-  open_.erase(it);
-  ch->Abandon();
+  if (auto ch = Take(n)) ch->Abandon();
 }
 
 bool Files::IsOpen(int n) const { return open_.count(n) != 0; }

@@ -99,6 +99,8 @@ class Files {
  private:
   // HostPath, with '*' and '?' allowed in the last part when allow_pattern is set.
   std::filesystem::path Resolve(std::string_view name, bool allow_pattern) const;
+  // The channel of number n, freed from the table before it is closed (null: none open).
+  std::unique_ptr<Channel> Take(int n);
 
   const Settings& settings_;
   std::map<int, std::unique_ptr<Channel>> open_;

@@ -151,9 +151,9 @@ Settings Settings::Load() {
 
 Settings Settings::Load(const Environment& env) {
   const TomlSource toml(env);
-  static const char* const kKeys[] = {"machine",    "keys",     "out",  "data",         "drives",
-                                      "lpt1",       "com",      "bin",  "program_path", "scale",
-                                      "fullscreen", "pause_ms", "sound"};
+  static const char* const kKeys[] = {"machine",    "keys",     "out",   "data",         "drives",
+                                      "lpt1",       "com",      "bin",   "program_path", "scale",
+                                      "fullscreen", "pause_ms", "sound", "share"};
   for (const auto& [key, value] : toml.table()) {
     bool known = false;
     for (const char* k : kKeys) known = known || key.str() == k;
@@ -228,6 +228,16 @@ Settings Settings::Load(const Environment& env) {
        [&](const std::string&, const std::string& v) { s.program_path = SplitPath(v); });
   pick("DS_BIN", "bin", [&](const std::string&, const std::string& v) { s.bin = v; });
   if (s.bin.empty()) s.bin = ExecutableFolder();
+  pick("DS_SHARE", "share", [&](const std::string& w, const std::string& v) {
+    if (v.empty()) Bad(w, "empty folder");
+    s.share = v;
+  });
+  if (s.share.empty()) s.share = ShareFolderFor(ExecutableFolder());
+  // The starter symbols on a drive of their own, so MISC S reaches them as "S:" in the
+  // drive table wherever the system is installed.
+  if (std::error_code ec; !s.drives.count('S') && fs::is_directory(s.share / "symbols", ec)) {
+    s.drives['S'] = s.share / "symbols";
+  }
   pick("DS_SCALE", "scale",
        [&](const std::string& w, const std::string& v) { s.window_scale = ParseScale(w, v); });
   pick("DS_FULLSCREEN", "fullscreen",
@@ -238,6 +248,12 @@ Settings Settings::Load(const Environment& env) {
        [&](const std::string& w, const std::string& v) { s.sound = ParseBool(w, v); });
   if (s.lpt1.empty()) s.lpt1 = (s.drives['C'] / "LPT1.PRN").string();
   return s;
+}
+
+fs::path Settings::ShareFolderFor(const fs::path& exe_folder) {
+  const fs::path installed = exe_folder.parent_path() / "share" / "draftstation";
+  std::error_code ec;
+  return fs::is_directory(installed, ec) ? installed : exe_folder.parent_path();
 }
 
 fs::path Settings::DataFolder() const {

@@ -29,6 +29,9 @@ struct Settings {
   std::vector<std::filesystem::path> program_path;
   // DS_BIN: the folder of the system's own programs (default: beside the executable).
   std::filesystem::path bin;
+  // DS_SHARE: the system's own files, the starter symbols in its folder `symbols`. Default:
+  // ShareFolderFor the executable's folder. Drive S: is that folder unless set otherwise.
+  std::filesystem::path share;
   int window_scale = 2;        // DS_SCALE
   bool fullscreen = false;     // DS_FULLSCREEN=1
   double pause_unit_ms = 1.0;  // DS_PAUSE_MS: one unit of the counted pause
@@ -45,6 +48,9 @@ struct Settings {
   // The data folder (drive C:), made when it is missing. A folder that cannot be made
   // is left to the file operations, which report it as error 71.
   std::filesystem::path DataFolder() const;
+  // Where an executable in exe_folder finds the system's files: ../share/draftstation when
+  // installed, else the folder above it (a build folder, with bin/ and symbols/).
+  static std::filesystem::path ShareFolderFor(const std::filesystem::path& exe_folder);
 };
 
 }  // namespace ds::platform

@@ -226,7 +226,10 @@ TEST_F(Pass, APlotStartsWithTheFirstRecordsPen) {
   DrawAll();
   EXPECT_EQ(Plot().find("SP1"), std::string::npos) << Plot();
   EXPECT_EQ(Plot().find("SP3;\rPU100,500;\rPD900,500;"), 0u) << Plot();
-  EXPECT_NE(Plot().find("PG;SP0"), std::string::npos) << Plot();
+  // The plot ends with the profile's two end texts.
+  EXPECT_NE(Plot().find(b.PlotText(plottxt::kEndA) + ";" + b.PlotText(plottxt::kEndB)),
+            std::string::npos)
+      << Plot();
   EXPECT_EQ(b.PLOTBUF[static_cast<std::size_t>(b.PLOTBUFN)], "^");
 }
 

@@ -85,6 +85,7 @@ TEST_F(Records, OtherLanguagesChooseThePatternLengthByTheDashSet) {
       {"1", "APL", "", 3, "@LT3;PL15;"},  // APL counts types from 1
       {"1", "XY", "", 8, "@LT7;PL200;"},
   };
+  b.PlotText(plottxt::kLtLen) = "PL";  // the pattern length's instruction of such a plotter
   for (const Case& c : cases) {
     b.PlotText(22) = c.dashset;
     b.PlotText(plottxt::kPlotLang) = c.lang;

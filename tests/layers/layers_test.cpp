@@ -22,18 +22,6 @@ namespace fs = std::filesystem;
 using List = test::Entries;
 constexpr Single kB = kBrk;
 
-// The data folder, made before the machine that maps it and removed after it.
-struct DataFolder {
-  test::TempFolder folder{"ds-layers"};
-  const fs::path& dir = folder.path();
-};
-
-platform::Settings OnDrive(const fs::path& dir) {
-  platform::Settings s;
-  s.drives['C'] = dir;
-  return s;
-}
-
 // A point data file of these entries with the end and limits lines.
 std::string DataText(const List& entries) {
   std::string t;
@@ -41,9 +29,9 @@ std::string DataText(const List& entries) {
   return t + "END,END\r\n 0 10 0 10\r\n";
 }
 
-class LayerTest : public DataFolder, public test::EditorFixture {
+class LayerTest : public test::EditorFixture {
  protected:
-  LayerTest() : test::EditorFixture(OnDrive(dir)) {
+  LayerTest() : test::EditorFixture({.data_folder = true}) {
     b.MENU = 4;
     b.CMD = "$";
     b.LAYERSON = 1;

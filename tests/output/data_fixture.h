@@ -1,9 +1,8 @@
-// A real Machine on a temporary data folder, keys from a queue and the text rows noted at
-// every wait and pause, with an Editor on a fresh shared block (MAXPTS 60).
+// The editor rig on a temporary data folder, keys from a queue and the text rows noted at
+// every wait and pause, on a fresh shared block (MAXPTS 60).
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,12 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
-#include "platform/machine.h"
+#include "support/editor_fixture.h"
 #include "support/run_error.h"
-#include "support/scripted_backend.h"
-#include "support/temp_folder.h"
-#include "support/test_block.h"
 
 namespace ds::test {
 
@@ -107,29 +102,13 @@ inline Parsed ParseIndependently(const std::string& text) {
   return p;
 }
 
-class DataFilesTest : public ::testing::Test {
+// Drive C: is the folder c of the test's folder, so a test can tell it from the rest.
+class DataFilesTest : public EditorRig<NotingBackend> {
  protected:
-  void SetUp() override {
-    root = MakeTempFolder(std::string("ds-data-") +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(root / "c");
-    Make(root / "c");
-  }
-  void TearDown() override {
-    editor.reset();
-    machine.reset();
-    RemoveTempFolder(root);
-  }
-
-  void Make(const fs::path& data) {
-    platform::Settings st;
-    st.drives['C'] = data;
-    machine = std::make_unique<platform::Machine>(st);
-    backend = Install<NotingBackend>(*machine);
+  DataFilesTest() : EditorRig({.data_folder = true, .drive_c = "c"}) {
     b = BasicBlock({.xmax = 10, .ymax = 7.5f, .scrw = 528, .scrh = 350, .maxpts = 60});
     b.FRAMEW = 10, b.FRAMEH = 7.5f;
     b.DRIVE = "C:";
-    editor = std::make_unique<Editor>(*machine, b);
   }
 
   void SetPoints(const std::vector<std::pair<float, float>>& pts) {
@@ -146,11 +125,7 @@ class DataFilesTest : public ::testing::Test {
     return v;
   }
 
-  fs::path root;
-  std::unique_ptr<platform::Machine> machine;
-  NotingBackend* backend = nullptr;
-  SharedBlock b;
-  std::unique_ptr<Editor> editor;
+  const fs::path& root = dir;
 };
 
 inline int AlertTunes(platform::Machine& m) {

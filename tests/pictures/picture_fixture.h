@@ -1,5 +1,5 @@
-// An editor on a real machine whose drive C: is a fresh temporary folder, with a shared
-// block as BENDER fills it for a chosen screen mode and picture option. Keys typed into
+// The editor rig with drive C: on a fresh temporary folder and a shared block as BENDER
+// fills it for a chosen screen mode and picture option. Keys typed into
 // the dialogues come from a queue, one per idle call.
 #pragma once
 
@@ -13,30 +13,15 @@
 #include <vector>
 
 #include "bender/bender.h"
-#include "editor/editor.h"
-#include "platform/machine.h"
-#include "support/scripted_backend.h"
-#include "support/temp_folder.h"
+#include "support/editor_fixture.h"
 
 namespace ds::test {
 
-class PictureFixture : public ::testing::Test {
+class PictureFixture : public EditorRig<ScriptedBackend> {
  protected:
-  void TearDown() override {
-    editor.reset();
-    machine.reset();
-    if (!dir.empty()) RemoveTempFolder(dir);
-  }
+  PictureFixture() : EditorRig({.data_folder = true}) { backend->read_ticks = true; }
 
   void Init(int mode, int picopt, int plot_lines = 200) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir =
-        MakeTempFolder(std::string("ds_pictures_") + info->test_suite_name() + "_" + info->name());
-    platform::Settings settings;
-    settings.drives['C'] = dir;
-    machine = std::make_unique<platform::Machine>(settings);
-    backend = Install<ScriptedBackend>(*machine);
-    backend->read_ticks = true;
     bender::Config c;
     c.screen_mode = mode;
     c.picture_option = picopt;
@@ -48,7 +33,6 @@ class PictureFixture : public ::testing::Test {
     b.FRAMEW = 10, b.FRAMEH = 7.5f;
     b.XMIN = 0, b.XMAX = 10, b.YMIN = 0, b.YMAX = 7.5f;
     b.GRIDNX = b.GRIDNY = 1;
-    editor = std::make_unique<Editor>(*machine, b);
     editor->panel.ScreenSetup();
   }
 
@@ -66,12 +50,6 @@ class PictureFixture : public ::testing::Test {
     std::ifstream in(Host(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-
-  std::filesystem::path dir;
-  std::unique_ptr<platform::Machine> machine;
-  ScriptedBackend* backend = nullptr;
-  SharedBlock b;
-  std::unique_ptr<Editor> editor;
 };
 
 }  // namespace ds::test

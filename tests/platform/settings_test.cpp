@@ -18,6 +18,8 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override {
     root_ = test::MakeTempFolder("ds-settings");
     env_["HOME"] = root_.string();
+    // The system's files of the machine the test runs on stay out of the defaults.
+    env_["DS_SHARE"] = (root_ / "share").string();
   }
   void TearDown() override { test::RemoveTempFolder(root_); }
 
@@ -114,13 +116,64 @@ COM1 = "/dev/serial/by-id/usb-plotter"
   EXPECT_DOUBLE_EQ(s.pause_unit_ms, 2.0);
 }
 
+// The system's files beside the executable, installed or in the build folder, and the drive
+// S: of the starter symbols they give unless the user maps S: himself.
+TEST_F(SettingsTest, SystemFilesAreFoundBesideTheExecutable) {
+  const fs::path installed = root_ / "usr";
+  fs::create_directories(installed / "bin");
+  fs::create_directories(installed / "share" / "draftstation" / "symbols");
+  const fs::path build = root_ / "build";
+  fs::create_directories(build / "bin");
+  fs::create_directories(build / "symbols");
+  EXPECT_EQ(Settings::ShareFolderFor(installed / "bin"), installed / "share" / "draftstation");
+  EXPECT_EQ(Settings::ShareFolderFor(build / "bin"), build);
+
+  struct {
+    const char* what;
+    std::map<std::string, std::string> env;
+    std::string toml;
+    std::optional<fs::path> drive_s;
+  } cases[] = {
+      {"installed",
+       {{"DS_SHARE", (installed / "share" / "draftstation").string()}},
+       "",
+       installed / "share" / "draftstation" / "symbols"},
+      {"build folder", {{"DS_SHARE", build.string()}}, "", build / "symbols"},
+      {"from the file", {}, "share = \"" + build.string() + "\"\n", build / "symbols"},
+      {"no symbols there", {{"DS_SHARE", (root_ / "empty").string()}}, "", std::nullopt},
+      {"the user's own S:",
+       {{"DS_SHARE", build.string()}, {"DS_DRIVE_S", "/mine"}},
+       "",
+       fs::path("/mine")},
+  };
+  for (const auto& c : cases) {
+    env_ = c.env;
+    env_["HOME"] = root_.string();
+    if (!c.toml.empty()) Toml(c.toml);
+    const Settings s = Load();
+    const auto it = s.drives.find('S');
+    if (c.drive_s) {
+      ASSERT_NE(it, s.drives.end()) << c.what;
+      EXPECT_EQ(it->second, *c.drive_s) << c.what;
+    } else {
+      EXPECT_EQ(it, s.drives.end()) << c.what;
+    }
+  }
+}
+
 TEST_F(SettingsTest, MalformedInputIsRefusedClearly) {
   struct {
     std::string var, value;
-  } bad_env[] = {
-      {"DS_MACHINE", "tty"},      {"DS_SCALE", "0"},     {"DS_SCALE", "2x"},
-      {"DS_FULLSCREEN", "maybe"}, {"DS_PAUSE_MS", "-1"}, {"DS_SOUND", ""},
-      {"DS_COM1", "ttyS0"},       {"DS_DATA", ""},       {"DS_PLATFORM_FILE", "/none.toml"}};
+  } bad_env[] = {{"DS_MACHINE", "tty"},
+                 {"DS_SCALE", "0"},
+                 {"DS_SCALE", "2x"},
+                 {"DS_FULLSCREEN", "maybe"},
+                 {"DS_PAUSE_MS", "-1"},
+                 {"DS_SOUND", ""},
+                 {"DS_COM1", "ttyS0"},
+                 {"DS_DATA", ""},
+                 {"DS_PLATFORM_FILE", "/none.toml"},
+                 {"DS_SHARE", ""}};
   for (const auto& b : bad_env) {
     env_ = {{"HOME", root_.string()}, {b.var, b.value}};
     EXPECT_THROW(Load(), std::runtime_error) << b.var << "=" << b.value;

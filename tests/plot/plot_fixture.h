@@ -1,4 +1,4 @@
-// An editor on a real machine whose keys come from a queue when it waits (Idle), and
+// The editor rig, whose keys come from a queue when it waits (Idle), and
 // whose Escape checks (Poll) see Escape from a chosen poll on; the printer port is a
 // file of the test's own folder. The block holds BENDER's HPGL profile, a 10 x 7.5 inch
 // frame and the limits 0..100 x 0..75, so one user unit is 101.6 plotter units.
@@ -12,24 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
 #include "platform/host_files.h"
-#include "platform/machine.h"
-#include "support/scripted_backend.h"
-#include "support/temp_folder.h"
+#include "support/editor_fixture.h"
+#include "support/hpgl_profile.h"
 
 namespace ds::test {
 
-class PlotFixture : public ::testing::Test {
+class PlotFixture : public EditorRig<ScriptedBackend> {
  protected:
-  void SetUp() override {
-    dir = MakeTempFolder(std::string("ds_plot_") +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    platform::Settings s;
-    s.drives['C'] = dir;
-    s.lpt1 = (dir / "LPT1.PRN").string();
-    machine = std::make_unique<platform::Machine>(s);
-    backend = Install<ScriptedBackend>(*machine);
+  PlotFixture() : EditorRig({.data_folder = true, .printer_file = true}) {
     backend->wait_ticks = true;
     machine->screen().SetMode(9);
     b.SCRMODE = 9;
@@ -43,23 +34,13 @@ class PlotFixture : public ::testing::Test {
     b.SNDLEN = 0;
     b.MAXPTS = 32100;
     b.PLOTBUFMAX = 200;
-    const char* hpgl[][2] = {
-        {"5", "HPGL"}, {"6", "1016"},  {"7", "PU"},  {"8", "PD"}, {"9", "SP"},  {"10", "LT"},
-        {"11", ""},    {"12", "PU"},   {"13", "PA"}, {"14", ";"}, {"15", "PU"}, {"16", "IN;IP"},
-        {"17", "SP0"}, {"21", "7475"}, {"22", "1"},  {"23", "P"}, {"24", ","},  {"44", ""}};
-    for (const auto& t : hpgl) b.PlotText(std::stoi(t[0])) = t[1];
+    SetHpglProfile(b);
     const auto n = static_cast<std::size_t>(b.MAXPTS) + 8;
     b.X.assign(n, 0);
     b.Y.assign(n, 0);
     b.SX.assign(n, 0);
     b.SY.assign(n, 0);
     b.PLOTBUF.assign(static_cast<std::size_t>(b.PLOTBUFMAX) + 2, "");
-    editor = std::make_unique<Editor>(*machine, b);
-  }
-  void TearDown() override {
-    editor.reset();
-    machine.reset();
-    RemoveTempFolder(dir);
   }
 
   // Appends points (user units) or records to the list.
@@ -87,12 +68,6 @@ class PlotFixture : public ::testing::Test {
     const auto bytes = platform::ReadHostFile(dir / "LPT1.PRN");
     return std::string(bytes.begin(), bytes.end());
   }
-
-  std::filesystem::path dir;
-  std::unique_ptr<platform::Machine> machine;
-  ScriptedBackend* backend = nullptr;
-  SharedBlock b;
-  std::unique_ptr<Editor> editor;
 };
 
 }  // namespace ds::test

@@ -1,9 +1,13 @@
-// An editor over a real Machine whose user is a queue of keys, on limits 0..10 x 0..10 over
-// a 500 x 300 drawing area (50 and 30 pixels a unit), for unit tests of the commands.
+// The one rig of the editor's unit tests: a real Machine whose user is a scripted backend,
+// a shared block and an Editor on it; with a data folder, drive C: is a fresh temporary
+// folder of the test's own, removed after the machine. EditorFixture puts the rig on
+// limits 0..10 x 0..10 over a 500 x 300 drawing area (50 and 30 pixels a unit).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,9 +15,53 @@
 #include "editor/editor.h"
 #include "platform/machine.h"
 #include "support/scripted_backend.h"
+#include "support/temp_folder.h"
 #include "support/test_block.h"
 
 namespace ds::test {
+
+// Where the rig's machine keeps its files.
+struct RigFiles {
+  bool data_folder = false;   // drive C: on a temporary folder of the test's own
+  std::string drive_c = {};   // drive C: on this folder inside it instead ("" = the folder)
+  bool printer_file = false;  // LPT1 writes LPT1.PRN in the folder
+};
+
+template <class Backend>
+class EditorRig : public ::testing::Test {
+ protected:
+  explicit EditorRig(const RigFiles& files = {})
+      : dir(files.data_folder ? FolderOfTest() : std::filesystem::path{}),
+        machine(std::make_unique<platform::Machine>(SettingsFor(files))),
+        backend(Install<Backend>(*machine)),
+        editor(std::make_unique<Editor>(*machine, b)) {}
+  ~EditorRig() override {
+    editor.reset();
+    machine.reset();  // before the folder it maps
+    if (!dir.empty()) RemoveTempFolder(dir);
+  }
+
+  std::filesystem::path dir;  // the data folder, or empty
+  SharedBlock b;
+  std::unique_ptr<platform::Machine> machine;
+  Backend* backend;
+  std::unique_ptr<Editor> editor;
+
+ private:
+  static std::filesystem::path FolderOfTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return MakeTempFolder(std::string("ds_") + info->test_suite_name() + "_" + info->name());
+  }
+  platform::Settings SettingsFor(const RigFiles& files) const {
+    platform::Settings s;
+    if (dir.empty()) return s;
+    const std::filesystem::path c = files.drive_c.empty() ? dir : dir / files.drive_c;
+    std::filesystem::create_directories(c);
+    s.drives['C'] = c;
+    if (files.printer_file) s.lpt1 = (dir / "LPT1.PRN").string();
+    return s;
+  }
+};
 
 // Keeps every stretch of time the program lets pass, so a pause can be told from a tune.
 class TimedBackend : public ScriptedBackend {
@@ -27,11 +75,9 @@ class TimedBackend : public ScriptedBackend {
 
 using Entries = std::vector<std::pair<Single, Single>>;
 
-class EditorFixture : public ::testing::Test {
+class EditorFixture : public EditorRig<TimedBackend> {
  protected:
-  // settings: the drives of a test that reads and writes files (none by default).
-  explicit EditorFixture(platform::Settings settings = {}) : m(std::move(settings)), e(m, b) {
-    backend = Install<TimedBackend>(m);
+  explicit EditorFixture(const RigFiles& files = {}) : EditorRig(files) {
     m.screen().SetMode(9);
     b = BasicBlock({.xmax = 10, .ymax = 10, .scrw = 500, .scrh = 300, .maxpts = 100});
     b.SCRMODE = 9;
@@ -57,10 +103,8 @@ class EditorFixture : public ::testing::Test {
     e.DrawDrawing();
   }
 
-  SharedBlock b;
-  platform::Machine m;
-  Editor e;
-  TimedBackend* backend = nullptr;
+  platform::Machine& m = *machine;
+  Editor& e = *editor;
 };
 
 }  // namespace ds::test

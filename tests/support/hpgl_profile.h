@@ -1,24 +1,14 @@
-// The plotter profile the unit fixtures plot with: HPGL's instructions for the roles the
-// drawing pass and the plot buffer read, set through the positions' names.
+// The plotter profile the unit fixtures plot with: BENDER's own HPGL profile, so a test
+// plots as a user's first configuration does. Tests that use it link ds_bender.
 #pragma once
 
+#include "bender/bender.h"
 #include "shared/shared_block.h"
 
 namespace ds::test {
 
 inline void SetHpglProfile(SharedBlock& b) {
-  b.PlotText(plottxt::kPlotLang) = "HPGL";
-  b.PlotText(plottxt::kPenUp) = "PU";
-  b.PlotText(plottxt::kPenDown) = "PD";
-  b.PlotText(plottxt::kPenSel) = "SP";
-  b.PlotText(plottxt::kLType) = "LT";
-  b.PlotText(plottxt::kLtLen) = "PL";  // read only for languages other than HPGL and DMPL
-  b.PlotText(plottxt::kPartEnd) = "PU";
-  b.PlotText(plottxt::kStartDraw) = "";
-  b.PlotText(plottxt::kTerm) = ";";
-  b.PlotText(plottxt::kEndA) = "PG";
-  b.PlotText(plottxt::kEndB) = "SP0";
-  b.PlotText(plottxt::kCoordSep) = ",";
+  b.PLOTTXT = bender::NewBlock(bender::Config{}).PLOTTXT;
 }
 
 }  // namespace ds::test

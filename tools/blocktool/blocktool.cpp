@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bender/bender.h"
+#include "common/program_info.h"
 #include "shared/block_file.h"
 #include "shared/block_json.h"
 
@@ -42,6 +43,7 @@ int Set(const std::string& file) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Makes, shows and changes draftstation shared block files."};
+  ds::tools::AddStandardFlags(app, "blocktool");
   app.require_subcommand(1);
   std::string file, config;
   auto* cmd_new = app.add_subcommand("new", "write a block as BENDER makes it (RESUMESEL 9)");

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/program_info.h"
 #include "convert.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
       "file or captured plotter stream (HPGL, DMPL) to an SVG, PDF or PNG preview with its\n"
       "statistics; a DXF to a point data file or a layered drawing (OUT/LAYER.DIR and a point\n"
       "data file per layer); a LAYER.DIR to any of them. Formats come from the extensions."};
+  ds::tools::AddStandardFlags(app, "dsconvert");
   ds::convert::ConvertOptions o;
   std::string frame;
   app.add_option("IN", o.in, "the file to convert")->required();

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <iostream>
 
+#include "common/program_info.h"
 #include "demo_scenes.h"
 #include "platform/png.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Draws every primitive of the display adapter in every mode into PNG files"};
+  ds::tools::AddStandardFlags(app, "platform_demo");
   std::filesystem::path out;
   bool dark_phase = false;
   app.add_option("outdir", out, "Folder for mode0.png ... mode10.png")->required();

@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "common/program_info.h"
 #include "platform/png.h"
 #include "plotter_model.h"
 #include "pty.h"
@@ -471,6 +472,7 @@ void RunPty(const Options& o, Plotter& plotter, int master, Trace& trace, Latene
 int main(int argc, char** argv) {
   Options o;
   CLI::App app{"A virtual pen plotter on a pseudo-terminal or reading a plot file"};
+  ds::tools::AddStandardFlags(app, "virtual_plotter");
   app.add_option("--input", o.input, "read this file instead of standing on a pty");
   app.add_option("--link", o.link, "make this path a symlink to the pty's slave");
   app.add_option("--lang", o.lang, "hpgl or dmpl")->check(CLI::IsMember({"hpgl", "dmpl"}));

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_info.h"
 #include "pty.h"
 #include "tablet_device.h"
 
@@ -45,6 +46,7 @@ int OpenDevice(const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   CLI::App app{"A virtual digitising tablet on a pseudo-terminal or a serial device"};
+  ds::tools::AddStandardFlags(app, "virtual_tablet");
   app.add_option("--link", o.link, "make this path a symlink to the pty's slave");
   app.add_option("--device", o.device, "serve this serial device instead of a pty");
   app.add_option("--format", o.format, "record format 1 to 5")->check(CLI::Range(1, 5));
