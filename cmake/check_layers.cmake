@@ -27,9 +27,10 @@ set(layer_virtual_plotter platform fonts virtual_line common)
 set(layer_platform_demo platform common)
 set(layer_bender platform shared)
 set(layer_blocktool shared bender common)
+set(layer_plot_order "")
 # The GRBL bridge: the plotter's interpreter and line underneath, MAIN's block for its profile.
-set(layer_plotter_bridge platform shared virtual_plotter virtual_line common)
-set(layer_dsconvert platform shared panel output fonts layer bender virtual_plotter plotter_bridge common)
+set(layer_plotter_bridge platform shared virtual_plotter virtual_line common plot_order)
+set(layer_dsconvert platform shared panel output fonts layer bender virtual_plotter plotter_bridge common plot_order)
 
 set(failures "")
 foreach(root src tools)

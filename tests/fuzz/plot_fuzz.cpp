@@ -1,5 +1,7 @@
 // libFuzzer entry for the plot interpreter (HPGL and DMPL) and the preview built on it: any
-// bytes give the same moves whether fed whole or in two pieces, and a preview that stands.
+// bytes give the same moves whether fed whole or in two pieces, and a preview that stands,
+// whose strokes reordered for less travel are as many pen-down segments.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -7,12 +9,21 @@
 #include <string_view>
 
 #include "plot_preview.h"
+#include "plot_reorder.h"
 #include "plotter_model.h"
 
 namespace {
 
 void Check(bool ok) {
   if (!ok) std::abort();
+}
+
+// Pen-down segments, a dot counted as one.
+std::size_t Segments(const ds::convert::Figure& f) {
+  std::size_t n = 0;
+  for (const ds::convert::Polyline& line : f.lines)
+    if (!line.travel && !line.points.empty()) n += std::max<std::size_t>(line.points.size() - 1, 1);
+  return n;
 }
 
 bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
@@ -49,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const ds::convert::Preview p = ds::convert::PreviewStream(bytes, o);
     (void)ds::convert::StatsText(p.stats);
+    const ds::convert::Point start =
+        p.figure.lines.empty() ? ds::convert::Point{} : p.figure.lines.front().points.front();
+    Check(Segments(ds::convert::ReorderFigure(p.figure, start, true).figure) == Segments(p.figure));
   } catch (const ds::convert::ConvertError&) {
     // A refusal is an answer.
   }

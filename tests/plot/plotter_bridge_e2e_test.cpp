@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "plot_fixture.h"
 #include "plotter_model.h"
@@ -316,9 +317,17 @@ struct BridgeCase {
   const char* said;     // what the bridge must report
   const char* end;      // how the job ends
   int exit_code;
-  char key = 0;        // pressed on the bridge's terminal once the job has started
-  bool pause = false;  // paused while the controller is held up, and resumed
+  char key = 0;           // pressed on the bridge's terminal once the job has started
+  bool pause = false;     // paused while the controller is held up, and resumed
+  bool optimize = false;  // the strokes reordered: the same segments, either way round
 };
+
+// A segment with its ends in a fixed order, for comparing drawings whose strokes may run
+// the other way.
+GcodeSegment Unturned(GcodeSegment s) {
+  if (std::tie(s.x2, s.y2) < std::tie(s.x1, s.y1)) std::swap(s.x1, s.x2), std::swap(s.y1, s.y2);
+  return s;
+}
 
 class Bridge : public PlotFixture, public ::testing::WithParamInterface<BridgeCase> {};
 
@@ -353,7 +362,10 @@ TEST_P(Bridge, TheGcodeDrawsThePlotStream) {
   std::ofstream(profile) << kProfile;
   FakeGrbl grbl(k.grbl);
   ASSERT_FALSE(grbl.slave.empty());
-  BridgeProcess bridge({"--profile", profile.string(), "--grbl", grbl.slave, "--jobs", "1"});
+  std::vector<std::string> args = {"--profile", profile.string(), "--grbl",
+                                   grbl.slave,  "--jobs",         "1"};
+  if (k.optimize) args.push_back("--optimize");
+  BridgeProcess bridge(args);
   ASSERT_TRUE(bridge.WaitFor("/dev/", 30)) << bridge.output;
   const std::string slave = bridge.last;
   b.PlotText(23) = "S";
@@ -381,8 +393,13 @@ TEST_P(Bridge, TheGcodeDrawsThePlotStream) {
   EXPECT_GE(grbl.most_unanswered(), 100u) << "the buffer was never filled";
 
   bool ends_up = false;
-  const std::vector<GcodeSegment> drawn = GcodeDrawn(grbl.Executed(), "M3 S30", "M5", ends_up);
+  std::vector<GcodeSegment> drawn = GcodeDrawn(grbl.Executed(), "M3 S30", "M5", ends_up);
   EXPECT_TRUE(ends_up) << "the pen was left down";
+  if (k.optimize) {
+    EXPECT_NE(bridge.output.find("units before reordering"), std::string::npos) << bridge.output;
+    for (GcodeSegment& d : drawn) d = Unturned(d);
+    for (GcodeSegment& w : want) w = Unturned(w);
+  }
   // Whatever was drawn is the plot's, all of it when the job was done. Behind a refused
   // line the controller has already taken the next ones, and the first draws past the
   // refused point until the hold stops it.
@@ -394,7 +411,8 @@ TEST_P(Bridge, TheGcodeDrawsThePlotStream) {
     const auto file = dir / "plot.gcode";
     const BoundedResult conv =
         RunBounded(std::string(DS_BIN_DIR) + "/dsconvert '" + (dir / "LPT1.PRN").string() + "' '" +
-                       file.string() + "' --profile '" + profile.string() + "'",
+                       file.string() + "' --profile '" + profile.string() + "'" +
+                       (k.optimize ? " --optimize" : ""),
                    60);
     ASSERT_EQ(conv.exit_code, 0) << conv.stderr_text;
     std::ifstream in(file);
@@ -476,7 +494,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  "done",
                                  0,
                                  0,
-                                 true}),
+                                 true},
+                      BridgeCase{.name = "Optimized",
+                                 .grbl = {},
+                                 .options = "CS5000,DS0,TO2000,QUERY",
+                                 .said = "",
+                                 .end = "done",
+                                 .exit_code = 0,
+                                 .optimize = true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

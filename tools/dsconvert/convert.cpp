@@ -14,6 +14,7 @@
 #include "output/layer_dir.h"
 #include "platform/host_files.h"
 #include "plot_preview.h"
+#include "plot_reorder.h"
 #include "point_data.h"
 #include "render.h"
 #include "shared/block_file.h"
@@ -263,6 +264,12 @@ std::string Gcode(const ConvertOptions& o, Format from, ConvertReport& report) {
       }
     }
     if (job.empty()) throw ConvertError(o.in.string() + ": nothing is drawn");
+    if (o.optimize) {
+      // The job starts with the pen over the plot's 0,0, as the bridge's first job does.
+      const int before = static_cast<int>(job.size());
+      const plot_order::Travel t = plot_order::Optimize(job, {0, 0});
+      report.stats += ReorderText(before, static_cast<int>(job.size()), t, upi);
+    }
     return gcode::Text(gcode::Lines(job, machine, upi));
   } catch (const gcode::GcodeError& e) {
     throw ConvertError(e.what());
@@ -299,6 +306,11 @@ ConvertReport Convert(const ConvertOptions& o) {
     throw ConvertError("IN and OUT are the same file");
   if (!fs::is_regular_file(o.in, ec)) throw ConvertError(o.in.string() + ": no such file");
   const bool picture = *to == Format::kSvg || *to == Format::kPdf || *to == Format::kPng;
+  if (o.optimize && ((!picture && *to != Format::kGcode) ||
+                     (*from != Format::kPlot && *from != Format::kPointData)))
+    throw ConvertError(
+        "--optimize reorders a plot file or a point data file into a picture (.SVG, .PDF, .PNG) "
+        "or G-code");
 
   ConvertReport report;
   std::vector<std::uint8_t> bytes;
@@ -336,6 +348,13 @@ ConvertReport Convert(const ConvertOptions& o) {
     }
     for (const std::string& w : PlotWarnings(p)) Warn(report, o.strict, w);
     report.stats = StatsText(p.stats);
+    if (o.optimize) {
+      // The pen starts where the stream's first move begins.
+      const Point start = p.figure.lines.empty() ? Point{} : p.figure.lines.front().points.front();
+      Reordered r = ReorderFigure(p.figure, start, o.travel);
+      report.stats += ReorderText(r, po.units_per_in);
+      p.figure = std::move(r.figure);
+    }
     bytes = Picture(p.figure, *to, o);
   } else {
     Figure figure;
@@ -344,6 +363,12 @@ ConvertReport Convert(const ConvertOptions& o) {
       if (*to == Format::kLayers) throw ConvertError("a layered drawing is made from a DXF");
       figure = FigureOfPoints(ReadPointData(o.in, o.maxpts > 0 ? o.maxpts : kMaxMaxPts));
       if (figure.lines.empty()) throw ConvertError(o.in.string() + ": the drawing has no points");
+      if (o.optimize) {
+        // A plot of the drawing starts at the limits' lower left corner.
+        Reordered r = ReorderFigure(figure, Point{figure.page.x0, figure.page.y0}, o.travel);
+        report.stats = ReorderText(r, 0);
+        figure = std::move(r.figure);
+      }
     } else if (*from == Format::kLayers) {
       if (*to == Format::kLayers) throw ConvertError("IN and OUT are both layered drawings");
       figure = ReadLayered(o.in, o.maxpts > 0 ? o.maxpts : kMaxMaxPts);

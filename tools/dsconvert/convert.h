@@ -32,6 +32,7 @@ struct ConvertOptions {
   bool strict = false;            // unknown entities or instructions refuse the conversion
   bool text = false;              // DXF text drawn in the stroke font
   bool paperspace = false;        // a DXF's paperspace layout drawn with its modelspace
+  bool optimize = false;          // strokes reordered for less pen-up travel
   std::filesystem::path profile;  // a GRBL plotter's device profile, for G-code
 };
 

@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
   app.add_option("--extent-y", o.extent_y, "plotter units up the preview")
       ->check(CLI::PositiveNumber);
   app.add_flag("!--no-travel", o.travel, "leave the pen-up travel out of a preview");
+  app.add_flag("--optimize", o.optimize,
+               "reorder a plot's or point data file's strokes for less pen-up travel, report "
+               "the travel before and after and picture the new order");
   app.add_option("--width", o.width_px, "PNG width in pixels (default 528)")
       ->check(CLI::Range(2, 20000));
   app.add_option("--height", o.height_px, "PNG height in pixels (default: the page's shape)")

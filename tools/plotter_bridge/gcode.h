@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plot_order.h"
 #include "plotter_model.h"
 
 namespace gcode {
@@ -39,15 +40,10 @@ struct Profile {
 Profile ParseProfile(std::string_view text, std::string_view source);
 Profile LoadProfile(const std::string& path);
 
-struct Point {
-  double x = 0, y = 0;
-};
-
-// One pen-down polyline in plotter units, in the order it is drawn.
-struct Stroke {
-  int pen = 1;
-  std::vector<Point> points;
-};
+// A point and one pen-down polyline in plotter units: the stroke order's own types, so a
+// job can be reordered (--optimize) on its way to G-code.
+using Point = plot_order::Point;
+using Stroke = plot_order::Stroke;
 
 // The interpreter's strokes as polylines, in stream order: a stroke that starts where the
 // one before it ended, with the same pen, goes on the same polyline. Strokes with no pen

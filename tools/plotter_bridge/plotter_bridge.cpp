@@ -43,6 +43,7 @@ struct Options {
   int jobs = 0;  // end after this many (0: run until a signal)
   int connect_ms = 5000;
   int device_baud = 9600;
+  bool optimize = false;  // each job's strokes reordered within each pen for less pen-up travel
 };
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -434,6 +435,8 @@ int main(int argc, char** argv) {
   app.add_option("--idle-ms", o.idle_ms, "a job ends after this long without a byte")
       ->check(CLI::Range(10, 3600000));
   app.add_option("--jobs", o.jobs, "end after this many jobs");
+  app.add_flag("--optimize", o.optimize,
+               "reorder each job's strokes within each pen for less pen-up travel");
   app.add_option("--connect-ms", o.connect_ms, "how long to wait for the controller's welcome")
       ->check(CLI::Range(10, 600000));
   CLI11_PARSE(app, argc, argv);
@@ -487,6 +490,7 @@ int main(int argc, char** argv) {
   Keys keys;
   vplot::DeviceControl queries;
   std::size_t taken = 0;  // strokes already in a job
+  gcode::Point pen_at;    // where the last job left the pen (plot units), for the next order
   auto last_byte = Clock::now();
   bool finished = true;  // the interpreter has carried out what the stream left open
   std::optional<Job> job;
@@ -537,9 +541,16 @@ int main(int argc, char** argv) {
         const std::vector<vplot::Stroke> drawn(strokes.begin() + static_cast<long>(taken),
                                                strokes.end());
         taken = strokes.size();
-        // The job's pen-down polylines in the order they came, before they become G-code:
-        // where a reordering of the strokes would go.
-        const std::vector<gcode::Stroke> polylines = gcode::Polylines(drawn);
+        // The job's pen-down polylines in the order they came, reordered from where the
+        // pen stands when asked, before they become G-code.
+        std::vector<gcode::Stroke> polylines = gcode::Polylines(drawn);
+        if (o.optimize && !polylines.empty()) {
+          const plot_order::Travel t = plot_order::Optimize(polylines, pen_at);
+          std::cout << "job " << jobs + 1 << ": pen-up travel " << std::lround(t.before)
+                    << " units before reordering, " << std::lround(t.after) << " after"
+                    << std::endl;
+        }
+        if (!polylines.empty()) pen_at = polylines.back().points.back();
         try {
           job.emplace(grbl, profile, gcode::Lines(polylines, profile, o.units_per_inch));
           ++jobs;
