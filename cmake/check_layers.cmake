@@ -20,7 +20,7 @@ set(layer_commands platform shared panel output editor)
 set(layer_editor platform shared panel output)
 # The tools: the device models and the pseudo-terminal know nothing of the programs.
 set(layer_virtual_line "")
-set(layer_virtual_tablet virtual_line)
+set(layer_virtual_tablet platform virtual_line)
 set(layer_virtual_plotter platform fonts virtual_line)
 set(layer_platform_demo platform)
 set(layer_bender platform shared)

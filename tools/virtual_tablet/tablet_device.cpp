@@ -306,7 +306,7 @@ void TabletWindow::Draw() {
 }
 
 void Serve(const Options& o, Tablet& tablet, int fd, int slave, TabletWindow* window,
-           const std::atomic<bool>& stop) {
+           const std::atomic<bool>& stop, const std::function<bool(Tablet&)>& each_pass) {
   // On a pty the master hears of the program's flush of the line (its open) as a packet.
   int packet = 0;
   if (slave >= 0) {
@@ -345,6 +345,7 @@ void Serve(const Options& o, Tablet& tablet, int fd, int slave, TabletWindow* wi
         }
       }
     }
+    if (each_pass && !each_pass(tablet)) break;
     if (!closed) tablet.Tick(fd, slave);
     if (tablet.gone() && !closed) {
       // Pulled out: the device goes away.

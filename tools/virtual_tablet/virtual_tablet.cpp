@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pty.h"
+#include "scan_window.h"
 #include "tablet_device.h"
 
 namespace {
@@ -63,6 +64,10 @@ int main(int argc, char** argv) {
   app.add_option("--width-in", o.width_in, "inches across the window")
       ->check(CLI::Range(1.0, 60.0));
   app.add_option("--height-in", o.height_in, "inches up the window")->check(CLI::Range(1.0, 60.0));
+  app.add_option("--image", o.image, "a scanned drawing (PNG, JPEG, TIFF) as the tablet's surface");
+  app.add_option("--dpi", o.dpi, "the scan's dots an inch, over what its file states")
+      ->check(CLI::Range(1.0, 100000.0));
+  app.add_option("--events", o.events, "play this events file as the scan's mouse");
   app.add_option("--log", o.log, "JSON report of what was received and sent, written at the end");
   bool print_settings = false;
   app.add_flag("--print-settings", print_settings,
@@ -72,6 +77,15 @@ int main(int argc, char** argv) {
   if (print_settings) {
     std::cout << vtablet::SettingsLines(o);
     return 0;
+  }
+
+  std::unique_ptr<vtablet::ScanTablet> scan;
+  if (!o.image.empty()) {
+    scan = std::make_unique<vtablet::ScanTablet>(o);
+    if (!scan->error().empty()) {
+      std::cerr << "virtual_tablet: " << scan->error() << "\n";
+      return 2;
+    }
   }
 
   std::signal(SIGTERM, OnSignal);
@@ -94,14 +108,16 @@ int main(int argc, char** argv) {
   vtablet::Tablet tablet(
       o, o.script.empty() ? std::vector<vtablet::Step>{} : vtablet::ReadScript(o.script), g_stop);
   std::unique_ptr<vtablet::TabletWindow> window;
-  if (o.window) {
+  if (scan) {
+    scan->Run(tablet, fd, slave, g_stop);
+  } else if (o.window) {
     window = std::make_unique<vtablet::TabletWindow>(o);
     if (!window->ok()) {
       std::cerr << "virtual_tablet: no window: " << SDL_GetError() << "\n";
       return 2;
     }
   }
-  vtablet::Serve(o, tablet, fd, slave, window.get(), g_stop);
+  if (!scan) vtablet::Serve(o, tablet, fd, slave, window.get(), g_stop);
   if (!o.log.empty()) {
     std::ofstream out(o.log);
     out << tablet.Report().dump() << "\n";
