@@ -12,6 +12,7 @@ packages=(
   clang-format clang-tidy clang libclang-rt-dev
   libcairo2-dev libdxflib-dev python3-ezdxf librsvg2-bin
   hershey-fonts-data strace
+  libsdl2-image-dev libjpeg-dev libtiff-dev
 )
 missing=()
 for p in "${packages[@]}"; do
