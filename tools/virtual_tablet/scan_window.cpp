@@ -166,6 +166,8 @@ bool ScanTablet::Pump(Tablet& tablet) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) return false;
+    // Shown again, uncovered or resized: the picture is drawn anew.
+    if (e.type == SDL_WINDOWEVENT) dirty_ = true;
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
       w_ = e.window.data1, h_ = e.window.data2;
     for (const ScanEvent& s : ScanEventsOf(e)) {
