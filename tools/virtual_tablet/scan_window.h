@@ -42,9 +42,11 @@ class ScanTablet {
 
   // Serves the line as Serve does until `stop` or the window is closed.
   void Run(Tablet& tablet, int fd, int slave, const std::atomic<bool>& stop);
+  // One pass of the serving loop: the events file until it waits, the window's events and
+  // picture (at most one frame in 15 ms), the live puck. False when the window was closed.
+  bool Pass(Tablet& tablet);
 
  private:
-  bool Pass(Tablet& tablet);
   bool Pump(Tablet& tablet);
   void Draw();
   void DrawText(int x, int y, const std::string& text);
