@@ -4,9 +4,8 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
+#include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
