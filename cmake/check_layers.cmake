@@ -22,7 +22,7 @@ set(layer_editor platform shared panel output)
 # `common` (--help and --version) is open to every tool and knows none of them.
 set(layer_common "")
 set(layer_virtual_line "")
-set(layer_virtual_tablet virtual_line common)
+set(layer_virtual_tablet platform virtual_line common)
 set(layer_virtual_plotter platform fonts virtual_line common)
 set(layer_platform_demo platform common)
 set(layer_bender platform shared)

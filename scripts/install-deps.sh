@@ -14,6 +14,7 @@ packages=(
   hershey-fonts-data strace
   dpkg-dev desktop-file-utils man-db groff-base
   libevdev-dev libevemu-dev
+  libsdl2-image-dev libjpeg-dev libtiff-dev
 )
 missing=()
 for p in "${packages[@]}"; do

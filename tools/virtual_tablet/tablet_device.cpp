@@ -308,13 +308,15 @@ void TabletWindow::Draw() {
 }
 
 void Serve(const Options& o, Tablet& tablet, int fd, int slave, TabletWindow* window,
-           const std::atomic<bool>& stop) {
-  const auto pump = [window](Tablet& t) { return window == nullptr || window->Pump(t); };
-  Serve(o, tablet, fd, slave, pump, stop);
+           const std::atomic<bool>& stop, const std::function<bool(Tablet&)>& each_pass) {
+  std::function<bool(Tablet&)> pump;
+  if (window != nullptr) pump = [window](Tablet& t) { return window->Pump(t); };
+  Serve(o, tablet, fd, slave, pump, stop, each_pass);
 }
 
 void Serve(const Options& o, Tablet& tablet, int fd, int slave,
-           const std::function<bool(Tablet&)>& pump, const std::atomic<bool>& stop) {
+           const std::function<bool(Tablet&)>& pump, const std::atomic<bool>& stop,
+           const std::function<bool(Tablet&)>& each_pass) {
   // On a pty the master hears of the program's flush of the line (its open) as a packet.
   int packet = 0;
   if (slave >= 0) {
@@ -325,7 +327,7 @@ void Serve(const Options& o, Tablet& tablet, int fd, int slave,
   bool closed = false;
   auto last_frame = Clock::now();
   while (!stop) {
-    if (Clock::now() - last_frame > std::chrono::milliseconds(15)) {
+    if (pump && Clock::now() - last_frame > std::chrono::milliseconds(15)) {
       last_frame = Clock::now();
       if (!pump(tablet)) break;
     }
@@ -353,6 +355,7 @@ void Serve(const Options& o, Tablet& tablet, int fd, int slave,
         }
       }
     }
+    if (each_pass && !each_pass(tablet)) break;
     if (!closed) tablet.Tick(fd, slave);
     if (tablet.gone() && !closed) {
       // Pulled out: the device goes away.

@@ -34,6 +34,8 @@ struct Options {
   bool window = false;
   double width_in = 12, height_in = 9;  // the tablet's area in the window
   int pixels_per_inch = 50;
+  std::string image, events;  // a scan as the surface (scan_window.h)
+  double dpi = 0;             // its resolution when the file has none or is to be overruled
 };
 
 // One step of the script: a position in inches and a button, sent `count` times, or until
@@ -67,6 +69,8 @@ class Tablet {
   void Flushed();
 
   bool gone() const { return gone_; }
+  long records() const { return sent_; }
+  long inits() const { return inits_; }
   // The puck as the window's mouse shows it: it replaces the script.
   void SetLive(const Step& s) { live_ = s, has_live_ = true, away_ = false; }
   // No puck on the surface (a pen out of proximity): nothing is sent but what is queued.
@@ -131,11 +135,13 @@ class TabletWindow {
 
 // Serves the line on `fd` (the pty's master, its slave held in `slave`, or -1 for a serial
 // device) until `stop` or the window is closed; ends the line and removes the link.
+// `each_pass`, when given, runs before every chance to send and ends the serving by false.
 void Serve(const Options& o, Tablet& tablet, int fd, int slave, TabletWindow* window,
-           const std::atomic<bool>& stop);
+           const std::atomic<bool>& stop, const std::function<bool(Tablet&)>& each_pass = {});
 // The same with another source of the puck: `pump` is called every frame and ends the
 // serving when it returns false.
 void Serve(const Options& o, Tablet& tablet, int fd, int slave,
-           const std::function<bool(Tablet&)>& pump, const std::atomic<bool>& stop);
+           const std::function<bool(Tablet&)>& pump, const std::atomic<bool>& stop,
+           const std::function<bool(Tablet&)>& each_pass = {});
 
 }  // namespace vtablet

@@ -21,6 +21,7 @@
 #include "common/program_info.h"
 #include "evdev_tablet.h"
 #include "pty.h"
+#include "scan_window.h"
 #include "tablet_device.h"
 
 namespace {
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
   app.add_option("--width-in", o.width_in, "inches across the window")
       ->check(CLI::Range(1.0, 60.0));
   app.add_option("--height-in", o.height_in, "inches up the window")->check(CLI::Range(1.0, 60.0));
+  app.add_option("--image", o.image, "a scanned drawing (PNG, JPEG, TIFF) as the tablet's surface");
+  app.add_option("--dpi", o.dpi, "the scan's dots an inch, over what its file states")
+      ->check(CLI::Range(1.0, 100000.0));
+  app.add_option("--events", o.events, "play this events file as the scan's mouse");
   app.add_option("--log", o.log, "JSON report of what was received and sent, written at the end");
   bool print_settings = false;
   app.add_flag("--print-settings", print_settings,
@@ -80,11 +85,24 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::unique_ptr<vtablet::PenSource> pen;
+  if (ev.used() && !o.image.empty()) {
+    std::cerr << "virtual_tablet: --image and a pen device are two pucks: give one\n";
+    return 2;
+  }
   if (ev.used()) {
     std::string why;
     pen = vtablet::OpenPenSource(ev, why);
     if (!pen) {
       std::cerr << "virtual_tablet: " << why << "\n";
+      return 2;
+    }
+  }
+
+  std::unique_ptr<vtablet::ScanTablet> scan;
+  if (!o.image.empty()) {
+    scan = std::make_unique<vtablet::ScanTablet>(o);
+    if (!scan->error().empty()) {
+      std::cerr << "virtual_tablet: " << scan->error() << "\n";
       return 2;
     }
   }
@@ -109,7 +127,9 @@ int main(int argc, char** argv) {
   vtablet::Tablet tablet(
       o, o.script.empty() ? std::vector<vtablet::Step>{} : vtablet::ReadScript(o.script), g_stop);
   std::unique_ptr<vtablet::TabletWindow> window;
-  if (o.window) {
+  if (scan) {
+    scan->Run(tablet, fd, slave, g_stop);
+  } else if (o.window) {
     window = std::make_unique<vtablet::TabletWindow>(o);
     if (!window->ok()) {
       std::cerr << "virtual_tablet: no window: " << SDL_GetError() << "\n";
@@ -122,7 +142,7 @@ int main(int argc, char** argv) {
         o, tablet, fd, slave, [&pen](vtablet::Tablet& t) { return pen->Pump(t); }, g_stop);
     if (pen->ended() && !ev.device.empty())
       std::cerr << "virtual_tablet: " << ev.device << " went away\n";
-  } else {
+  } else if (!scan) {
     vtablet::Serve(o, tablet, fd, slave, window.get(), g_stop);
   }
   if (!o.log.empty()) {
