@@ -25,7 +25,7 @@ set(layer_virtual_line "")
 set(layer_virtual_tablet platform virtual_line common)
 set(layer_virtual_plotter platform fonts virtual_line common)
 set(layer_platform_demo platform common)
-set(layer_bender platform shared)
+set(layer_bender platform shared common)
 set(layer_blocktool shared bender common)
 set(layer_plot_order "")
 # The GRBL bridge: the plotter's interpreter and line underneath, MAIN's block for its profile.

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/toml_text.h"
 #include "shared/block_file.h"
 
 namespace ds::bender {
@@ -90,15 +91,8 @@ std::filesystem::path DefaultConfigPath() {
 }
 
 Config ParseConfig(std::string_view text, std::string_view source) {
-  toml::table root;
-  try {
-    root = toml::parse(text, source);
-  } catch (const toml::parse_error& e) {
-    std::ostringstream s;
-    s << "BENDER configuration " << source << ": " << e.description() << " at line "
-      << e.source().begin.line;
-    throw ConfigError(s.str());
-  }
+  const toml::table root =
+      ds::tools::ParseSettingsText<ConfigError>(text, "BENDER configuration", source);
   Config c;
   Keys k(root, "");
   k.Int("screen_mode", c.screen_mode, 2, 10);

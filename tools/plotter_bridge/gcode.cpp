@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "common/toml_text.h"
+
 namespace gcode {
 namespace {
 
@@ -104,15 +106,7 @@ std::string Dwell(double seconds) {
 }  // namespace
 
 Profile ParseProfile(std::string_view text, std::string_view source) {
-  toml::table root;
-  try {
-    root = toml::parse(text, source);
-  } catch (const toml::parse_error& e) {
-    std::ostringstream s;
-    s << "device profile " << source << ": " << e.description() << " at line "
-      << e.source().begin.line;
-    throw GcodeError(s.str());
-  }
+  const toml::table root = ds::tools::ParseSettingsText<GcodeError>(text, "device profile", source);
   const std::set<std::string> sections = {"bed", "plot", "pen", "speed", "grbl"};
   for (const auto& [k, v] : root)
     if (!sections.contains(std::string(k.str())))
