@@ -53,6 +53,7 @@ class Writer {
  public:
   std::vector<std::uint8_t> bytes;
   void Raw(const void* p, std::size_t n) {
+    if (n == 0) return;  // an empty vector's data() may be null
     const auto* c = static_cast<const std::uint8_t*>(p);
     bytes.insert(bytes.end(), c, c + n);
   }
@@ -80,6 +81,7 @@ class Reader {
   explicit Reader(std::span<const std::uint8_t> b) : bytes_(b) {}
   void Raw(void* p, std::size_t n) {
     if (n > bytes_.size() - at_) throw std::runtime_error("undo history: truncated");
+    if (n == 0) return;  // an empty vector's data() may be null
     std::memcpy(p, bytes_.data() + at_, n);
     at_ += n;
   }
