@@ -302,10 +302,11 @@ draw = 2500
 travel = 5000
 )";
 
-// Plotter units to the test machine's millimetres, worked out here on their own.
-inline GcodeSegment ToMachine(const vplot::Stroke& s) {
-  auto x = [](double u) { return u * 25.4 / 1016 + 10; };
-  auto y = [](double u) { return -(200 - (u * 25.4 / 1016 + 5)); };
+// Plotter units (so many an inch) to the test machine's millimetres, worked out here on
+// their own.
+inline GcodeSegment ToMachine(const vplot::Stroke& s, double units_per_inch = 1016) {
+  auto x = [&](double u) { return u * 25.4 / units_per_inch + 10; };
+  auto y = [&](double u) { return -(200 - (u * 25.4 / units_per_inch + 5)); };
   return {s.pen, x(s.x1), y(s.y1), x(s.x2), y(s.y2)};
 }
 

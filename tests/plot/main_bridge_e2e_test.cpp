@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bender/bender.h"
 #include "grbl_rig.h"
 #include "shared/shared_block.h"
 #include "support/bounded_run.h"
@@ -39,10 +40,22 @@ std::vector<Pt> Drawing() {
   return list;
 }
 
-// The block with the drawing, plot buffer parts of 8 lines, and the plot going to the
-// serial device `plotdev`, or to the printer port when it is empty.
-nlohmann::json PlotBlock(const std::string& plotdev) {
-  nlohmann::json texts = BlockAfterNew({})["PLOTTXT"];
+struct PlotCase {
+  const char* name;
+  bender::Plotter plotter;  // BENDER's profile
+  const char* options;      // the device text's, after the line settings
+  double units_per_inch;
+  // The bridge's: an HPGL plot's job ends when its pen is put away, a DMPL plot's only when
+  // the stream has been quiet that long (MAIN makes no pause that long while it plots).
+  const char* idle_ms;
+};
+
+// The block with the drawing, BENDER's plotter profile, plot buffer parts of 8 lines, and
+// the plot going to the serial device `plotdev`, or to the printer port when it is empty.
+nlohmann::json PlotBlock(const PlotCase& k, const std::string& plotdev) {
+  bender::Config config;
+  config.plotter = k.plotter;
+  nlohmann::json texts = bender::NewBlock(config).PLOTTXT;
   texts[plottxt::kPlotPort - 1] = plotdev.empty() ? "P" : "S";
   nlohmann::json more = {{"PLOTBUFMAX", 8}, {"PLOTTXT", texts}};
   if (!plotdev.empty()) more["PLOTDEV"] = plotdev;
@@ -61,47 +74,46 @@ void ExpectPlotted(const RunResult& r) {
   EXPECT_EQ(r.At("plotted", 1, 68, 11), "MENU4 (I/O)");
 }
 
-struct FlowCase {
-  const char* name;
-  const char* options;  // the device text's, after the line settings
-};
-
-class MainThroughBridge : public ::testing::TestWithParam<FlowCase> {};
+class MainThroughBridge : public ::testing::TestWithParam<PlotCase> {};
 
 TEST_P(MainThroughBridge, DrawsThePlotFilesStrokesWithPenChangesAFrameAndTwoParts) {
+  const PlotCase& k = GetParam();
+  const bool dmpl = k.plotter == bender::Plotter::kDmpl;
   TempFolder dir("ds_main_bridge");
 
   // The same plot on the printer port, a file: the strokes to draw, through the virtual
   // plotter's interpreter.
   const fs::path plot_file = dir.path() / "PLOT.PLT";
-  ExpectPlotted(RunMain(PlotBlock(""), kPlotKeys, {}, {{"DS_LPT1", plot_file.string()}}));
+  ExpectPlotted(RunMain(PlotBlock(k, ""), kPlotKeys, {}, {{"DS_LPT1", plot_file.string()}}));
   std::ifstream plot_in(plot_file, std::ios::binary);
   std::stringstream plot_text;
   plot_text << plot_in.rdbuf();
   const std::vector<std::string> plot_lines = GcodeLinesOf(plot_text.str());
-  EXPECT_EQ(std::count(plot_lines.begin(), plot_lines.end(), "PU\r"), 1)
+  const std::string part_end = std::string(dmpl ? "U" : "PU") + "\r";
+  EXPECT_EQ(std::count(plot_lines.begin(), plot_lines.end(), part_end), 1)
       << "not two parts, one part end between them";
-  vplot::Interpreter reference(vplot::Language::kHpgl);
+  vplot::Interpreter reference(dmpl ? vplot::Language::kDmpl : vplot::Language::kHpgl);
   reference.Feed(plot_text.str());
   reference.Finish();
   std::vector<GcodeSegment> want;
   std::set<int> pens;
   for (const vplot::Stroke& s : reference.strokes()) {
-    want.push_back(ToMachine(s));
+    want.push_back(ToMachine(s, k.units_per_inch));
     pens.insert(s.pen);
   }
   EXPECT_EQ(pens, (std::set<int>{1, 2, 3, 4}));
-  const std::vector<GcodeSegment> frame = {
-      ToMachine({3, 0, 0, 0, 7620}), ToMachine({3, 0, 7620, 10160, 7620}),
-      ToMachine({3, 10160, 7620, 10160, 0}), ToMachine({3, 10160, 0, 0, 0})};
+  const double w = 10 * k.units_per_inch, h = 7.5 * k.units_per_inch;
+  std::vector<GcodeSegment> frame;
+  for (const vplot::Stroke& side :
+       {vplot::Stroke{3, 0, 0, 0, h}, {3, 0, h, w, h}, {3, w, h, w, 0}, {3, w, 0, 0, 0}})
+    frame.push_back(ToMachine(side, k.units_per_inch));
   EXPECT_EQ(GcodeMatched(frame, want, 0.01), frame.size()) << "no frame";
   ASSERT_GT(want.size(), 130u);
 
-  // The bridge stands as the plotter of MAIN's block; a job ends when the plot puts its pen
-  // away, whatever pause MAIN makes between its parts.
+  // The bridge stands as the plotter of MAIN's block.
   const fs::path block = dir.path() / "plot.blk";
   const fs::path changes = dir.path() / "changes.json";
-  std::ofstream(changes) << PlotBlock("").dump();
+  std::ofstream(changes) << PlotBlock(k, "").dump();
   const std::string blocktool = std::string(DS_BIN_DIR) + "/blocktool";
   ASSERT_EQ(RunBounded(blocktool + " new '" + block.string() + "' && " + blocktool + " set '" +
                            block.string() + "' < '" + changes.string() + "'",
@@ -113,11 +125,11 @@ TEST_P(MainThroughBridge, DrawsThePlotFilesStrokesWithPenChangesAFrameAndTwoPart
   FakeGrbl grbl({});
   ASSERT_FALSE(grbl.slave.empty());
   BridgeProcess bridge({"--profile", profile.string(), "--grbl", grbl.slave, "--block",
-                        block.string(), "--jobs", "1", "--idle-ms", "600000"});
+                        block.string(), "--jobs", "1", "--idle-ms", k.idle_ms});
   ASSERT_TRUE(bridge.WaitFor("/dev/", 30)) << bridge.output;
   const std::string pty = bridge.last;
 
-  ExpectPlotted(RunMain(PlotBlock(pty + ":9600,N,8,1," + GetParam().options), kPlotKeys));
+  ExpectPlotted(RunMain(PlotBlock(k, pty + ":9600,N,8,1," + k.options), kPlotKeys));
   ASSERT_TRUE(bridge.WaitFor("job 1 ", 60)) << bridge.output;
   EXPECT_NE(bridge.last.find("job 1 done"), std::string::npos) << bridge.output;
   EXPECT_EQ(bridge.Exit(30), 0) << bridge.output;
@@ -134,11 +146,14 @@ TEST_P(MainThroughBridge, DrawsThePlotFilesStrokesWithPenChangesAFrameAndTwoPart
   EXPECT_EQ(executed, DsconvertGcode(plot_file, profile));
 }
 
-INSTANTIATE_TEST_SUITE_P(Flow, MainThroughBridge,
-                         ::testing::Values(FlowCase{"Query", "CS5000,DS0,TO2000,QUERY"},
-                                           FlowCase{"RtsCts", "CS5000,DS0,RTSCTS"},
-                                           FlowCase{"Xon", "CS5000,DS0,XON"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Plot, MainThroughBridge,
+    ::testing::Values(
+        PlotCase{"HpglQuery", bender::Plotter::kHpgl, "CS5000,DS0,TO2000,QUERY", 1016, "600000"},
+        PlotCase{"HpglRtsCts", bender::Plotter::kHpgl, "CS5000,DS0,RTSCTS", 1016, "600000"},
+        PlotCase{"HpglXon", bender::Plotter::kHpgl, "CS5000,DS0,XON", 1016, "600000"},
+        PlotCase{"DmplRtsCts", bender::Plotter::kDmpl, "CS5000,DS0,RTSCTS", 1000, "10000"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace ds::test
