@@ -8,11 +8,22 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 namespace ds::test {
+
+// Starts the program args[0] with the arguments and the file actions; -1 when it cannot.
+inline pid_t SpawnProgram(std::vector<std::string> args, const posix_spawn_file_actions_t* fa) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, argv[0], fa, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
 
 class VirtualDevice {
  public:
@@ -24,10 +35,7 @@ class VirtualDevice {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
     posix_spawn_file_actions_addclose(&fa, fds[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    pid_ = SpawnProgram(std::move(args), &fa);
     posix_spawn_file_actions_destroy(&fa);
     ::close(fds[1]);
     char c = 0;
