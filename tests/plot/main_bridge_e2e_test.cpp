@@ -45,8 +45,8 @@ struct PlotCase {
   bender::Plotter plotter;  // BENDER's profile
   const char* options;      // the device text's, after the line settings
   double units_per_inch;
-  // The bridge's: an HPGL plot's job ends when its pen is put away, a DMPL plot's only when
-  // the stream has been quiet that long (MAIN makes no pause that long while it plots).
+  // The bridge's quiet time that ends a job: far beyond the test's bounds, since a plot's
+  // own end must end it (HPGL's pen put away, DMPL's "@").
   const char* idle_ms;
 };
 
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlotCase{"HpglQuery", bender::Plotter::kHpgl, "CS5000,DS0,TO2000,QUERY", 1016, "600000"},
         PlotCase{"HpglRtsCts", bender::Plotter::kHpgl, "CS5000,DS0,RTSCTS", 1016, "600000"},
         PlotCase{"HpglXon", bender::Plotter::kHpgl, "CS5000,DS0,XON", 1016, "600000"},
-        PlotCase{"DmplRtsCts", bender::Plotter::kDmpl, "CS5000,DS0,RTSCTS", 1000, "10000"}),
+        PlotCase{"DmplRtsCts", bender::Plotter::kDmpl, "CS5000,DS0,RTSCTS", 1000, "600000"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

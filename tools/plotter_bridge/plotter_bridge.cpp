@@ -490,6 +490,7 @@ int main(int argc, char** argv) {
   Keys keys;
   vplot::DeviceControl queries;
   std::size_t taken = 0;  // strokes already in a job
+  int ends_seen = 0;      // DMPL plot ends already looked at
   gcode::Point pen_at;    // where the last job left the pen (plot units), for the next order
   auto last_byte = Clock::now();
   bool finished = true;  // the interpreter has carried out what the stream left open
@@ -536,7 +537,10 @@ int main(int argc, char** argv) {
         interp.Finish();
         finished = true;
       }
-      const bool ended = interp.pen() == 0 || idle;
+      // HPGL puts the pen away at the end of a plot, DMPL ends it with "@".
+      const bool plot_end = interp.plot_ends() > ends_seen;
+      ends_seen = interp.plot_ends();
+      const bool ended = interp.pen() == 0 || plot_end || idle;
       if (strokes.size() > taken && ended) {
         const std::vector<vplot::Stroke> drawn(strokes.begin() + static_cast<long>(taken),
                                                strokes.end());

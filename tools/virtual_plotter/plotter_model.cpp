@@ -291,7 +291,15 @@ void Interpreter::ParseDmpl(char c) {
     op_ = "EC";
     return;
   }
-  if (Letter(u) || c == '@') {
+  if (c == '@') {
+    // The end of the plot takes no arguments: done at once, so a stream that stops on it
+    // is known to be over without waiting for another byte.
+    EndInstruction();
+    op_ = "@";
+    EndInstruction();
+    return;
+  }
+  if (Letter(u)) {
     EndInstruction();
     op_ = std::string(1, u);
     return;
@@ -544,6 +552,7 @@ bool Interpreter::ExecuteArcs(const std::string& op, const std::vector<double>& 
 
 void Interpreter::ExecuteDmpl(const std::string& op, const std::vector<double>& a) {
   auto first = [&](int fallback) { return a.empty() ? fallback : Int(a[0]); };
+  if (op == "@") ++plot_ends_;
   if (op == ";" || op == ":" || op == "EC" || op == "@") return;
   if (op == "A") {
     relative_ = false;

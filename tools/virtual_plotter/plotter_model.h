@@ -78,7 +78,8 @@ class Interpreter {
   // something this interpreter leaves out (fills, for one).
   const std::map<std::string, int>& skipped() const { return skipped_; }
   int instructions() const { return instructions_; }
-  int labels() const { return labels_; }  // LB instructions drawn
+  int labels() const { return labels_; }        // LB instructions drawn
+  int plot_ends() const { return plot_ends_; }  // DMPL "@": the ends of plots read
   int pen() const { return pen_; }
   int line_type() const { return line_type_; }
   bool scaled() const { return scaled_; }
@@ -138,7 +139,7 @@ class Interpreter {
   double x_ = 0, y_ = 0;  // the pen, plotter units before the rotation
   bool down_ = false, relative_ = false, scaled_ = false;
   int pen_ = 1, line_type_ = 0;
-  int instructions_ = 0, labels_ = 0;
+  int instructions_ = 0, labels_ = 0, plot_ends_ = 0;
   int held_ = 0, pen_changes_ = 0;
   // HPGL's state.
   double p1x_ = 0, p1y_ = 0, p2x_ = 0, p2y_ = 0;
