@@ -21,14 +21,18 @@
 
 namespace {
 
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
 // A second start on a data folder that a session holds: told on the screen and on
 // standard error, and refused once a key is pressed (or the machine is switched off).
 int RefuseSecondStart(ds::platform::Machine& m, const std::string& name, long holder) {
-  const std::string who = holder > 0 ? " (PROCESS " + std::to_string(holder) + ")" : "";
+  const std::string pid = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
   std::cerr << name << ": the data folder " << m.session().folder().string()
-            << " is in use by another session"
-            << (holder > 0 ? " (process " + std::to_string(holder) + ")" : "")
-            << "; this start is refused\n";
+            << " is in use by another session" << pid << "; this start is refused\n";
   ds::platform::Screen& s = m.screen();
   s.SetMode(0);
   s.Cls();
@@ -37,7 +41,7 @@ int RefuseSecondStart(ds::platform::Machine& m, const std::string& name, long ho
   s.Print("THE DATA FOLDER IS IN USE");
   s.Color(15);
   s.Locate(11, 22);
-  s.Print("BY ANOTHER SESSION" + who);
+  s.Print("BY ANOTHER SESSION" + Upper(pid));
   s.Locate(16, 27);
   s.Print("PRESS RETURN TO EXIT");
   try {
@@ -46,12 +50,6 @@ int RefuseSecondStart(ds::platform::Machine& m, const std::string& name, long ho
   }
   if (m.backend().headless()) m.Dump("final");
   return 3;
-}
-
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
 }
 
 constexpr std::string_view kUsage =
@@ -73,10 +71,10 @@ constexpr std::string_view kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string name = Upper(std::filesystem::path(argc > 0 ? argv[0] : "").filename().string());
+  const std::string started_as = std::filesystem::path(argc > 0 ? argv[0] : "").filename().string();
+  std::string name = Upper(started_as);
   if (name != "MAIN" && name != "TRACER" && name != "FAIRE" && name != "BENDER")
     name = argc > 1 ? Upper(argv[1]) : "BENDER";
-  const std::string started_as = std::filesystem::path(argc > 0 ? argv[0] : "").filename().string();
   if (auto code = ds::tools::AnswerStandardFlags(argc, argv, started_as, kUsage)) return *code;
 
   std::unique_ptr<ds::platform::Machine> machine;

@@ -1,6 +1,8 @@
 #include "editor/session_keeper.h"
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "shared/block_file.h"
 
@@ -18,11 +20,15 @@ SessionKeeper::~SessionKeeper() {
 void SessionKeeper::AfterChange() {
   platform::Session& s = m_.session();
   if (!s.written && b_.M <= 0) return;
+  std::vector<std::uint8_t> now;
   try {
-    state_ = SerializeBlock(b_);
+    now = SerializeBlock(b_);
   } catch (const std::exception&) {
     return;  // a text too long for the block file: nothing the record could hold either
   }
+  // Most loops start on the state already in the record: no second write and sync of it.
+  if (s.written && !pending_ && now == state_) return;
+  state_ = std::move(now);
   pending_ = true;
   if (!s.last_write || SecondPassed(*s.last_write, m_.Ticks())) Write();
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/test_fault.h"
 
@@ -60,12 +61,9 @@ void ReplaceHostFile(const std::filesystem::path& path, std::span<const std::uin
     ::unlink(tmpl.c_str());
     throw HostFileError(msg);
   };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail("cannot write");
-    done += static_cast<std::size_t>(n);
+  if (const int e = WriteFully(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+    errno = e;
+    fail("cannot write");
   }
   // A replaced record keeps the usual mode, whatever the umask.
   if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) fail("cannot sync");

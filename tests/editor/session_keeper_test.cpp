@@ -125,5 +125,21 @@ TEST_F(SessionKeeperTest, AnEmptyDrawingIsNotRecordedUntilSomethingWasKept) {
   EXPECT_EQ(RecordM(), 0);
 }
 
+TEST_F(SessionKeeperTest, ALoopOnTheStateAlreadyKeptWritesNothing) {
+  SessionKeeper keeper(machine_, block_);
+  block_.M = 3;
+  keeper.AfterChange();
+  ASSERT_EQ(machine_.session().last_write, 0u);
+  At(40);
+  keeper.AfterChange();  // a command that changed nothing
+  machine_.Idle();
+  EXPECT_FALSE(keeper.pending());
+  EXPECT_EQ(machine_.session().last_write, 0u) << "the same bytes are not written again";
+  block_.M = 4;
+  keeper.AfterChange();
+  EXPECT_EQ(machine_.session().last_write, 40u);
+  EXPECT_EQ(RecordM(), 4);
+}
+
 }  // namespace
 }  // namespace ds
