@@ -76,12 +76,6 @@ Profile ProfileOf(const ConvertOptions& o, const std::string& sniffed) {
   return p;
 }
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ConvertError(file.string() + ": cannot open it for reading");
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 PictureFormat PictureOf(Format f) {
   if (f == Format::kSvg) return PictureFormat::kSvg;
   if (f == Format::kPdf) return PictureFormat::kPdf;
@@ -277,6 +271,12 @@ std::string Gcode(const ConvertOptions& o, Format from, ConvertReport& report) {
 }
 
 }  // namespace
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ConvertError(file.string() + ": cannot open it for reading");
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
 std::optional<Format> FormatOf(const fs::path& file) {
   const std::string ext = Lower(file.extension().string());

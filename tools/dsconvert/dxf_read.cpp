@@ -10,7 +10,6 @@
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <set>
@@ -1352,12 +1351,7 @@ std::vector<Point> PlacedPoints(const Placed& p, float punitx, float plotupi) {
 }  // namespace
 
 DxfImport ReadDxf(const fs::path& file, const DxfOptions& o) {
-  std::string text;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ConvertError(file.string() + ": cannot open it for reading");
-    text.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string text = ReadAll(file);
   if (text.find_first_not_of(" \t\r\n") == std::string::npos)
     throw ConvertError(file.string() + ": the file is empty");
   // A binary DXF is read as the text DXF it stands for.

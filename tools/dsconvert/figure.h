@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,9 @@ namespace ds::convert {
 struct ConvertError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The whole file as it stands on disk; a file that cannot be opened is a ConvertError.
+std::string ReadAll(const std::filesystem::path& file);
 
 struct Point {
   double x = 0, y = 0;

@@ -3,7 +3,6 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "output/data_store.h"
@@ -86,12 +85,7 @@ long CountPointLines(const std::string& text) {
 }  // namespace
 
 PointList ReadPointData(const fs::path& file, int maxpts) {
-  std::string text;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ConvertError(file.string() + ": cannot open it for reading");
-    text.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string text = ReadAll(file);
   if (text.find_first_not_of(" \t\r\n\x1a") == std::string::npos)
     throw ConvertError(file.string() + ": the file is empty");
   if (text.find("END") == std::string::npos && text.find("end") == std::string::npos)
