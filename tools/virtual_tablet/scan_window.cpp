@@ -92,7 +92,7 @@ ScanTablet::~ScanTablet() {
 }
 
 void ScanTablet::Run(Tablet& tablet, int fd, int slave, const std::atomic<bool>& stop) {
-  Serve(o_, tablet, fd, slave, nullptr, stop, [this](Tablet& t) { return Pass(t); });
+  Serve(o_, tablet, fd, slave, {}, stop, [this](Tablet& t) { return Pass(t); });
 }
 
 bool ScanTablet::Pass(Tablet& tablet) {

@@ -307,13 +307,6 @@ void TabletWindow::Draw() {
   SDL_RenderPresent(renderer_);
 }
 
-void Serve(const Options& o, Tablet& tablet, int fd, int slave, TabletWindow* window,
-           const std::atomic<bool>& stop, const std::function<bool(Tablet&)>& each_pass) {
-  std::function<bool(Tablet&)> pump;
-  if (window != nullptr) pump = [window](Tablet& t) { return window->Pump(t); };
-  Serve(o, tablet, fd, slave, pump, stop, each_pass);
-}
-
 void Serve(const Options& o, Tablet& tablet, int fd, int slave,
            const std::function<bool(Tablet&)>& pump, const std::atomic<bool>& stop,
            const std::function<bool(Tablet&)>& each_pass) {

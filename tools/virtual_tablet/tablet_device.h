@@ -134,12 +134,9 @@ class TabletWindow {
 };
 
 // Serves the line on `fd` (the pty's master, its slave held in `slave`, or -1 for a serial
-// device) until `stop` or the window is closed; ends the line and removes the link.
+// device) until `stop`; ends the line and removes the link. `pump`, when given, takes the
+// puck's source (a window, a pen) into the tablet every frame and ends the serving by false;
 // `each_pass`, when given, runs before every chance to send and ends the serving by false.
-void Serve(const Options& o, Tablet& tablet, int fd, int slave, TabletWindow* window,
-           const std::atomic<bool>& stop, const std::function<bool(Tablet&)>& each_pass = {});
-// The same with another source of the puck: `pump` is called every frame and ends the
-// serving when it returns false.
 void Serve(const Options& o, Tablet& tablet, int fd, int slave,
            const std::function<bool(Tablet&)>& pump, const std::atomic<bool>& stop,
            const std::function<bool(Tablet&)>& each_pass = {});
