@@ -105,15 +105,30 @@ class Tablet {
   std::mt19937 rng_;
 };
 
+// A window with a software renderer; SDL's video is started with it and ended with it. A
+// click that gives the window the focus is a click like any other.
+class SdlWindow {
+ public:
+  SdlWindow(const std::string& title, int w, int h, std::uint32_t flags);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+  // Null when the window could not be made (SDL_GetError says why).
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+
+ private:
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+};
+
 // A drawing area for the mouse: the tablet's surface with an inch grid, the puck's cross
 // and a dot where a button went down. Left button is #1, right #2, middle #4.
 class TabletWindow {
  public:
   explicit TabletWindow(const Options& o);
-  ~TabletWindow();
-  TabletWindow(const TabletWindow&) = delete;
-  TabletWindow& operator=(const TabletWindow&) = delete;
-  bool ok() const { return renderer_ != nullptr; }
+  bool ok() const { return sdl_.renderer() != nullptr; }
 
   // Takes the window's events into the tablet and draws; false when the window was closed.
   // Buttons are followed by their events, never by sampling the mouse, so a press and its
@@ -125,9 +140,8 @@ class TabletWindow {
   void Draw();
 
   const Options& o_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  int w_ = 0, h_ = 0;
+  int w_, h_;
+  SdlWindow sdl_;
   int mx_ = 0, my_ = 0;
   std::uint32_t held_ = 0;  // SDL button mask
   std::vector<std::pair<int, int>> dots_;
