@@ -34,14 +34,18 @@ std::string Printable(const std::string& line) {
 
 }  // namespace
 
+std::istringstream LineWords(std::string line) {
+  const auto hash = line.find('#');
+  if (hash != std::string::npos) line.erase(hash);
+  return std::istringstream(line);
+}
+
 std::vector<Step> ReadScript(const std::string& path) {
   std::vector<Step> steps;
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
-    const auto hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
+    std::istringstream words = LineWords(line);
     Step s;
     if (!(words >> s.x >> s.y >> s.button)) continue;
     std::string more;

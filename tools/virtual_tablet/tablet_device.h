@@ -10,6 +10,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,9 @@ struct Step {
 };
 
 std::vector<Step> ReadScript(const std::string& path);
+
+// The words of a line of a script or an events file: from a # on the line is a comment.
+std::istringstream LineWords(std::string line);
 
 // One record of the options' format for the step, with its CR LF.
 std::string Record(const Options& o, const Step& s);
