@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/grey_png.h"
 #include "support/temp_folder.h"
 #include "tracer/tracer_run.h"
 
@@ -60,21 +61,8 @@ void WriteScan(const fs::path& path, double deg) {
     for (int x = 0; x < kW; ++x)
       for (const auto& [a, b] : lines)
         if (SegmentDistance({x + 0.5, y + 0.5}, a, b) < 1.5) pixels[y * kW + x] = 30;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, f);
-  png_set_IHDR(png, info, kW, kH, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(kDpi / 0.0254)),
-               static_cast<png_uint_32>(std::lround(kDpi / 0.0254)), PNG_RESOLUTION_METER);
-  std::vector<png_bytep> rows(kH);
-  for (int y = 0; y < kH; ++y) rows[y] = &pixels[static_cast<std::size_t>(y) * kW];
-  png_set_rows(png, info, rows.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
+  ASSERT_TRUE(WriteGreyPng(path.string(), kW, kH, pixels,
+                           static_cast<png_uint_32>(std::lround(kDpi / 0.0254))));
 }
 
 std::string Move(Px p) {

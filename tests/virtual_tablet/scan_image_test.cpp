@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "scan_window.h"
+#include "support/grey_png.h"
 
 namespace vtablet {
 namespace {
@@ -44,25 +45,13 @@ class ScanFiles : public ::testing::Test {
   std::string Png(const std::string& name, png_uint_32 per_metre, int unit, int w = kSide,
                   int h = kSide) {
     const std::string path = (dir_ / name).string();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (per_metre > 0) png_set_pHYs(png, info, per_metre, per_metre, unit);
     std::vector<png_byte> pixels(w * h, w == kSide ? 200 : 255);
     if (w > 301 && h > 101) {
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
           if (std::abs(x - 300) <= 1 || std::abs(y - 100) <= 1) pixels[y * w + x] = 0;
     }
-    std::vector<png_bytep> rows(h);
-    for (int y = 0; y < h; ++y) rows[y] = &pixels[y * w];
-    png_set_rows(png, info, rows.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+    EXPECT_TRUE(ds::test::WriteGreyPng(path, w, h, pixels, per_metre, unit));
     return path;
   }
 

@@ -42,7 +42,10 @@ class WindowTablet {
       vtablet::Tablet tablet(o_, {}, stop_);
       vtablet::TabletWindow window(o_);
       window_ok_ = window.ok();
-      if (window_ok_) vtablet::Serve(o_, tablet, fd_, slave_, &window, stop_);
+      if (window_ok_)
+        vtablet::Serve(
+            o_, tablet, fd_, slave_, [&window](vtablet::Tablet& t) { return window.Pump(t); },
+            stop_);
       served_ = true;
     });
   }

@@ -89,17 +89,15 @@ class PenSource {
   // when no event is waiting or none will come (ended).
   PenChange NextChange();
   const PenReader& reader() const { return reader_; }
-  const PenDevice& device() const { return device_; }
   // The recording is read to its end, or the device went away (unplugged).
   bool ended() const { return ended_; }
 
  protected:
   enum class Next { kEvent, kNone, kEnd };
-  PenSource(const PenDevice& d, bool paced) : device_(d), reader_(d), paced_(paced) {}
+  PenSource(const PenDevice& d, bool paced) : reader_(d), paced_(paced) {}
   virtual Next NextEvent(unsigned& type, unsigned& code, int& value) = 0;
 
  private:
-  PenDevice device_;
   PenReader reader_;
   bool paced_;
   bool ended_ = false;

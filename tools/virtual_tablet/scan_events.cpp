@@ -58,9 +58,7 @@ std::vector<EventLine> ParseEvents(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
-    const auto hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
+    std::istringstream words = LineWords(line);
     std::string verb;
     if (!(words >> verb)) continue;
     try {

@@ -68,36 +68,23 @@ ScanTablet::ScanTablet(const Options& o) : o_(o) {
   w_ = kWindowW, h_ = kWindowH;
   view_ = std::make_unique<ScanView>(page, w_, h_ - kStatusHeight);
   if (!o.window) return;
-  // A click that gives the window the focus is a click like any other.
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error_ = std::string("no window: ") + SDL_GetError();
-    return;
-  }
-  video_ = true;
-  const std::string title = "virtual tablet: " + o.image;
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w_,
-                             h_, SDL_WINDOW_RESIZABLE);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ != nullptr) texture_ = SDL_CreateTextureFromSurface(renderer_, image_);
+  sdl_ = std::make_unique<SdlWindow>("virtual tablet: " + o.image, w_, h_, SDL_WINDOW_RESIZABLE);
+  if (renderer() != nullptr) texture_ = SDL_CreateTextureFromSurface(renderer(), image_);
   if (texture_ == nullptr) error_ = std::string("no window: ") + SDL_GetError();
 }
 
 ScanTablet::~ScanTablet() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (image_ != nullptr) SDL_FreeSurface(image_);
-  if (video_) SDL_Quit();
 }
 
 void ScanTablet::Run(Tablet& tablet, int fd, int slave, const std::atomic<bool>& stop) {
-  Serve(o_, tablet, fd, slave, nullptr, stop, [this](Tablet& t) { return Pass(t); });
+  Serve(o_, tablet, fd, slave, {}, stop, [this](Tablet& t) { return Pass(t); });
 }
 
 bool ScanTablet::Pass(Tablet& tablet) {
   if (script_) script_->Play(*view_, tablet);
-  if (renderer_ != nullptr &&
+  if (renderer() != nullptr &&
       std::chrono::steady_clock::now() - last_frame_ > std::chrono::milliseconds(15)) {
     last_frame_ = std::chrono::steady_clock::now();
     if (!Pump(tablet)) return false;
@@ -186,11 +173,12 @@ bool ScanTablet::Pump(Tablet& tablet) {
 }
 
 void ScanTablet::Draw() {
+  SDL_Renderer* const ren = renderer();
   const View& v = view_->view();
   const Page& p = view_->page();
   const int view_h = h_ - kStatusHeight;
-  SDL_SetRenderDrawColor(renderer_, 110, 110, 115, 255);
-  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawColor(ren, 110, 110, 115, 255);
+  SDL_RenderClear(ren);
   // Only the part of the page in sight is scaled, so a deep zoom stays cheap.
   const Point top_left = v.ToImage({0, 0}), bottom_right = v.ToImage({double(w_), double(view_h)});
   const int x0 = std::max(0, static_cast<int>(std::floor(top_left.x)));
@@ -203,40 +191,41 @@ void ScanTablet::Draw() {
     const SDL_Rect dst{static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
                        static_cast<int>(std::lround(b.x - a.x)),
                        static_cast<int>(std::lround(b.y - a.y))};
-    SDL_RenderCopy(renderer_, texture_, &src, &dst);
+    SDL_RenderCopy(ren, texture_, &src, &dst);
   }
   const auto square = [&](Point image, int half) {
     const Point w = v.ToWindow(image);
     const SDL_Rect r{static_cast<int>(w.x) - half, static_cast<int>(w.y) - half, 2 * half + 1,
                      2 * half + 1};
-    SDL_RenderFillRect(renderer_, &r);
+    SDL_RenderFillRect(ren, &r);
   };
-  SDL_SetRenderDrawColor(renderer_, 20, 60, 200, 255);
+  SDL_SetRenderDrawColor(ren, 20, 60, 200, 255);
   for (const Point& d : dots_) square(d, 2);
-  SDL_SetRenderDrawColor(renderer_, 0, 150, 60, 255);
+  SDL_SetRenderDrawColor(ren, 0, 150, 60, 255);
   const auto& marks = view_->marks();
   for (const Point& m : marks) square(m, 3);
   if (marks.size() == 2) {
     const Point a = v.ToWindow(marks[0]), b = v.ToWindow(marks[1]);
-    SDL_RenderDrawLine(renderer_, int(a.x), int(a.y), int(b.x), int(b.y));
+    SDL_RenderDrawLine(ren, int(a.x), int(a.y), int(b.x), int(b.y));
   }
   // The cross-hair across the whole view, open at the centre so the point stays visible.
   const Point c = v.ToWindow(view_->pointer());
   const int cx = static_cast<int>(std::lround(c.x)), cy = static_cast<int>(std::lround(c.y));
-  SDL_SetRenderDrawColor(renderer_, 220, 30, 30, 255);
-  SDL_RenderDrawLine(renderer_, 0, cy, cx - 4, cy);
-  SDL_RenderDrawLine(renderer_, cx + 4, cy, w_, cy);
-  SDL_RenderDrawLine(renderer_, cx, 0, cx, cy - 4);
-  SDL_RenderDrawLine(renderer_, cx, cy + 4, cx, view_h);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_SetRenderDrawColor(ren, 220, 30, 30, 255);
+  SDL_RenderDrawLine(ren, 0, cy, cx - 4, cy);
+  SDL_RenderDrawLine(ren, cx + 4, cy, w_, cy);
+  SDL_RenderDrawLine(ren, cx, 0, cx, cy - 4);
+  SDL_RenderDrawLine(ren, cx, cy + 4, cx, view_h);
+  SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
   const SDL_Rect bar{0, view_h, w_, kStatusHeight};
-  SDL_RenderFillRect(renderer_, &bar);
-  SDL_SetRenderDrawColor(renderer_, 240, 240, 240, 255);
+  SDL_RenderFillRect(ren, &bar);
+  SDL_SetRenderDrawColor(ren, 240, 240, 240, 255);
   DrawText(4, view_h + 2, view_->Status());
-  SDL_RenderPresent(renderer_);
+  SDL_RenderPresent(ren);
 }
 
 void ScanTablet::DrawText(int x, int y, const std::string& text) {
+  SDL_Renderer* const ren = renderer();
   std::vector<SDL_Point> points;
   for (const unsigned char ch : text) {
     for (int row = 0; row < 14; ++row) {
@@ -246,7 +235,7 @@ void ScanTablet::DrawText(int x, int y, const std::string& text) {
     }
     x += 8;
   }
-  SDL_RenderDrawPoints(renderer_, points.data(), static_cast<int>(points.size()));
+  SDL_RenderDrawPoints(ren, points.data(), static_cast<int>(points.size()));
 }
 
 }  // namespace vtablet

@@ -49,15 +49,14 @@ class ScanTablet {
   bool Pump(Tablet& tablet);
   void Draw();
   void DrawText(int x, int y, const std::string& text);
+  SDL_Renderer* renderer() const { return sdl_ ? sdl_->renderer() : nullptr; }
 
   const Options& o_;
   std::string error_;
   SDL_Surface* image_ = nullptr;
   std::unique_ptr<ScanView> view_;
   std::unique_ptr<EventScript> script_;
-  bool video_ = false;
-  struct SDL_Window* window_ = nullptr;
-  struct SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlWindow> sdl_;  // with o.window
   SDL_Texture* texture_ = nullptr;
   int w_ = 0, h_ = 0;
   bool dirty_ = true;

@@ -34,14 +34,18 @@ std::string Printable(const std::string& line) {
 
 }  // namespace
 
+std::istringstream LineWords(std::string line) {
+  const auto hash = line.find('#');
+  if (hash != std::string::npos) line.erase(hash);
+  return std::istringstream(line);
+}
+
 std::vector<Step> ReadScript(const std::string& path) {
   std::vector<Step> steps;
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
-    const auto hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
+    std::istringstream words = LineWords(line);
     Step s;
     if (!(words >> s.x >> s.y >> s.button)) continue;
     std::string more;
@@ -237,22 +241,26 @@ void Tablet::Send(int fd, const std::string& text) {
   }
 }
 
-TabletWindow::TabletWindow(const Options& o) : o_(o) {
-  // A click that gives the window the focus is a click like any other.
+SdlWindow::SdlWindow(const std::string& title, int w, int h, std::uint32_t flags) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-  w_ = static_cast<int>(o.width_in * o.pixels_per_inch);
-  h_ = static_cast<int>(o.height_in * o.pixels_per_inch);
-  window_ = SDL_CreateWindow("virtual tablet", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w_,
-                             h_, 0);
+  video_ = true;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                             flags);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
 }
 
-TabletWindow::~TabletWindow() {
+SdlWindow::~SdlWindow() {
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  SDL_Quit();
+  if (video_) SDL_Quit();
 }
+
+TabletWindow::TabletWindow(const Options& o)
+    : o_(o),
+      w_(static_cast<int>(o.width_in * o.pixels_per_inch)),
+      h_(static_cast<int>(o.height_in * o.pixels_per_inch)),
+      sdl_("virtual tablet", w_, h_, 0) {}
 
 Step TabletWindow::Puck() const {
   Step puck;
@@ -286,32 +294,26 @@ bool TabletWindow::Pump(Tablet& tablet) {
   char title[96];
   std::snprintf(title, sizeof title, "virtual tablet  x %.3f  y %.3f  button %d", puck.x, puck.y,
                 puck.button);
-  SDL_SetWindowTitle(window_, title);
+  SDL_SetWindowTitle(sdl_.window(), title);
   return true;
 }
 
 void TabletWindow::Draw() {
-  SDL_SetRenderDrawColor(renderer_, 235, 235, 225, 255);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawColor(renderer_, 190, 190, 200, 255);
-  for (int x = 0; x < w_; x += o_.pixels_per_inch) SDL_RenderDrawLine(renderer_, x, 0, x, h_);
-  for (int y = h_ - 1; y >= 0; y -= o_.pixels_per_inch) SDL_RenderDrawLine(renderer_, 0, y, w_, y);
-  SDL_SetRenderDrawColor(renderer_, 20, 60, 200, 255);
+  SDL_Renderer* const ren = sdl_.renderer();
+  SDL_SetRenderDrawColor(ren, 235, 235, 225, 255);
+  SDL_RenderClear(ren);
+  SDL_SetRenderDrawColor(ren, 190, 190, 200, 255);
+  for (int x = 0; x < w_; x += o_.pixels_per_inch) SDL_RenderDrawLine(ren, x, 0, x, h_);
+  for (int y = h_ - 1; y >= 0; y -= o_.pixels_per_inch) SDL_RenderDrawLine(ren, 0, y, w_, y);
+  SDL_SetRenderDrawColor(ren, 20, 60, 200, 255);
   for (const auto& [x, y] : dots_) {
-    const SDL_Rect r{x - 2, y - 2, 5, 5};
-    SDL_RenderFillRect(renderer_, &r);
+    const SDL_Rect dot{x - 2, y - 2, 5, 5};
+    SDL_RenderFillRect(ren, &dot);
   }
-  SDL_SetRenderDrawColor(renderer_, 200, 30, 30, 255);
-  SDL_RenderDrawLine(renderer_, mx_ - 8, my_, mx_ + 8, my_);
-  SDL_RenderDrawLine(renderer_, mx_, my_ - 8, mx_, my_ + 8);
-  SDL_RenderPresent(renderer_);
-}
-
-void Serve(const Options& o, Tablet& tablet, int fd, int slave, TabletWindow* window,
-           const std::atomic<bool>& stop, const std::function<bool(Tablet&)>& each_pass) {
-  std::function<bool(Tablet&)> pump;
-  if (window != nullptr) pump = [window](Tablet& t) { return window->Pump(t); };
-  Serve(o, tablet, fd, slave, pump, stop, each_pass);
+  SDL_SetRenderDrawColor(ren, 200, 30, 30, 255);
+  SDL_RenderDrawLine(ren, mx_ - 8, my_, mx_ + 8, my_);
+  SDL_RenderDrawLine(ren, mx_, my_ - 8, mx_, my_ + 8);
+  SDL_RenderPresent(ren);
 }
 
 void Serve(const Options& o, Tablet& tablet, int fd, int slave,

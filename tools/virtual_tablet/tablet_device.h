@@ -10,6 +10,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,9 @@ struct Step {
 };
 
 std::vector<Step> ReadScript(const std::string& path);
+
+// The words of a line of a script or an events file: from a # on the line is a comment.
+std::istringstream LineWords(std::string line);
 
 // One record of the options' format for the step, with its CR LF.
 std::string Record(const Options& o, const Step& s);
@@ -105,15 +109,30 @@ class Tablet {
   std::mt19937 rng_;
 };
 
+// A window with a software renderer; SDL's video is started with it and ended with it. A
+// click that gives the window the focus is a click like any other.
+class SdlWindow {
+ public:
+  SdlWindow(const std::string& title, int w, int h, std::uint32_t flags);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+  // Null when the window could not be made (SDL_GetError says why).
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+
+ private:
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+};
+
 // A drawing area for the mouse: the tablet's surface with an inch grid, the puck's cross
 // and a dot where a button went down. Left button is #1, right #2, middle #4.
 class TabletWindow {
  public:
   explicit TabletWindow(const Options& o);
-  ~TabletWindow();
-  TabletWindow(const TabletWindow&) = delete;
-  TabletWindow& operator=(const TabletWindow&) = delete;
-  bool ok() const { return renderer_ != nullptr; }
+  bool ok() const { return sdl_.renderer() != nullptr; }
 
   // Takes the window's events into the tablet and draws; false when the window was closed.
   // Buttons are followed by their events, never by sampling the mouse, so a press and its
@@ -125,21 +144,17 @@ class TabletWindow {
   void Draw();
 
   const Options& o_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  int w_ = 0, h_ = 0;
+  int w_, h_;
+  SdlWindow sdl_;
   int mx_ = 0, my_ = 0;
   std::uint32_t held_ = 0;  // SDL button mask
   std::vector<std::pair<int, int>> dots_;
 };
 
 // Serves the line on `fd` (the pty's master, its slave held in `slave`, or -1 for a serial
-// device) until `stop` or the window is closed; ends the line and removes the link.
+// device) until `stop`; ends the line and removes the link. `pump`, when given, takes the
+// puck's source (a window, a pen) into the tablet every frame and ends the serving by false;
 // `each_pass`, when given, runs before every chance to send and ends the serving by false.
-void Serve(const Options& o, Tablet& tablet, int fd, int slave, TabletWindow* window,
-           const std::atomic<bool>& stop, const std::function<bool(Tablet&)>& each_pass = {});
-// The same with another source of the puck: `pump` is called every frame and ends the
-// serving when it returns false.
 void Serve(const Options& o, Tablet& tablet, int fd, int slave,
            const std::function<bool(Tablet&)>& pump, const std::atomic<bool>& stop,
            const std::function<bool(Tablet&)>& each_pass = {});

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -143,7 +144,9 @@ int main(int argc, char** argv) {
     if (pen->ended() && !ev.device.empty())
       std::cerr << "virtual_tablet: " << ev.device << " went away\n";
   } else if (!scan) {
-    vtablet::Serve(o, tablet, fd, slave, window.get(), g_stop);
+    std::function<bool(vtablet::Tablet&)> pump;
+    if (window) pump = [&window](vtablet::Tablet& t) { return window->Pump(t); };
+    vtablet::Serve(o, tablet, fd, slave, pump, g_stop);
   }
   if (!o.log.empty()) {
     std::ofstream out(o.log);
