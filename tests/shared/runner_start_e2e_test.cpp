@@ -14,22 +14,18 @@
 #include "platform/programs.h"
 #include "shared/program_chain.h"
 #include "support/bounded_run.h"
+#include "support/file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ds::test::ShellQuote;
 
 bool SameFile(const fs::path& a, const fs::path& b) {
   struct stat sa {
   }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 class RunnerStart : public testing::Test {
@@ -46,12 +42,14 @@ class RunnerStart : public testing::Test {
 
   // The headless machine on an empty key script: a program that starts ends at once.
   std::string Env() const {
-    return "cd " + Quote(dir_.string()) + " && env -u DS_CONFIG -u DS_PLATFORM_FILE -u DS_BLOCK " +
-           "-u DS_NESTING HOME=" + Quote(dir_.string()) +
-           " XDG_CONFIG_HOME=" + Quote((dir_ / "config").string()) +
-           " DS_MACHINE=headless DS_KEYS=" + Quote((dir_ / "keys").string()) +
-           " DS_OUT=" + Quote(dir_.string()) + " DS_DATA=" + Quote((dir_ / "data").string()) +
-           " DS_PROGRAM_PATH=" + Quote((dir_ / "path").string()) + " ";
+    return "cd " + ShellQuote(dir_.string()) +
+           " && env -u DS_CONFIG -u DS_PLATFORM_FILE -u DS_BLOCK " +
+           "-u DS_NESTING HOME=" + ShellQuote(dir_.string()) +
+           " XDG_CONFIG_HOME=" + ShellQuote((dir_ / "config").string()) +
+           " DS_MACHINE=headless DS_KEYS=" + ShellQuote((dir_ / "keys").string()) +
+           " DS_OUT=" + ShellQuote(dir_.string()) +
+           " DS_DATA=" + ShellQuote((dir_ / "data").string()) +
+           " DS_PROGRAM_PATH=" + ShellQuote((dir_ / "path").string()) + " ";
   }
 
   static fs::path Runner() { return fs::path(DS_BIN_DIR) / "draftstation"; }
@@ -86,9 +84,9 @@ TEST_F(RunnerStart, EveryNameWithoutAProgramEndsAtOnceWithError53) {
   };
   std::vector<Start> starts;
   for (const std::string& name : names)
-    starts.push_back({"bin/" + name, Quote((fs::path(DS_BIN_DIR) / name).string())});
+    starts.push_back({"bin/" + name, ShellQuote((fs::path(DS_BIN_DIR) / name).string())});
   for (const std::string& name : by_argument)
-    starts.push_back({"draftstation " + name, Quote(Runner().string()) + " " + name});
+    starts.push_back({"draftstation " + name, ShellQuote(Runner().string()) + " " + name});
 
   for (const Start& s : starts) {
     const ds::test::BoundedResult r = ds::test::RunBounded(Env() + s.command, 30);
@@ -110,7 +108,7 @@ TEST_F(RunnerStart, ANameWithoutAProgramAskedForNextStartsMainInstead) {
     std::ofstream(next) << "#!/bin/sh\necho " << name << " > \"$DS_NEXT\"\n";
     fs::permissions(next, fs::perms::owner_all);
     const ds::test::BoundedResult r =
-        ds::test::RunBounded(Env() + Quote(Runner().string()) + " NEXTPROG", 30);
+        ds::test::RunBounded(Env() + ShellQuote(Runner().string()) + " NEXTPROG", 30);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_NE(r.stderr_text.find("cannot start " + name + " (error 53); starting MAIN"),
@@ -126,13 +124,13 @@ TEST_F(RunnerStart, ALoopThroughAnOutsideProgramStopsAtTheNestingLimit) {
   // runner without one cannot fill the machine.
   const fs::path loop = dir_ / "path" / "LOOP";
   std::ofstream(loop) << "#!/bin/sh\n"
-                      << "echo \"$DS_NESTING\" >> " << Quote(log.string()) << "\n"
-                      << "[ \"$(wc -l < " << Quote(log.string()) << ")\" -gt 40 ] && exit 3\n"
-                      << "exec " << Quote(Runner().string()) << " LOOP\n";
+                      << "echo \"$DS_NESTING\" >> " << ShellQuote(log.string()) << "\n"
+                      << "[ \"$(wc -l < " << ShellQuote(log.string()) << ")\" -gt 40 ] && exit 3\n"
+                      << "exec " << ShellQuote(Runner().string()) << " LOOP\n";
   fs::permissions(loop, fs::perms::owner_all);
 
   const ds::test::BoundedResult r =
-      ds::test::RunBounded(Env() + Quote(Runner().string()) + " LOOP", 60);
+      ds::test::RunBounded(Env() + ShellQuote(Runner().string()) + " LOOP", 60);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
   std::ifstream in(log);
@@ -151,13 +149,13 @@ TEST_F(RunnerStart, AProgramThatNamesItselfNextStopsAtTheBound) {
   // a runner without one cannot go on for good.
   const fs::path self = dir_ / "path" / "SELF";
   std::ofstream(self) << "#!/bin/sh\n"
-                      << "echo run >> " << Quote(log.string()) << "\n"
-                      << "[ \"$(wc -l < " << Quote(log.string()) << ")\" -gt 40 ] && exit 3\n"
+                      << "echo run >> " << ShellQuote(log.string()) << "\n"
+                      << "[ \"$(wc -l < " << ShellQuote(log.string()) << ")\" -gt 40 ] && exit 3\n"
                       << "echo self > \"$DS_NEXT\"\n";
   fs::permissions(self, fs::perms::owner_all);
 
   const ds::test::BoundedResult r =
-      ds::test::RunBounded(Env() + Quote(Runner().string()) + " SELF", 60);
+      ds::test::RunBounded(Env() + ShellQuote(Runner().string()) + " SELF", 60);
   ASSERT_FALSE(r.timed_out);
   // MAIN runs after the refusal and ends with the empty key script.
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
