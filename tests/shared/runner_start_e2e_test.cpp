@@ -54,6 +54,27 @@ class RunnerStart : public testing::Test {
 
   static fs::path Runner() { return fs::path(DS_BIN_DIR) / "draftstation"; }
 
+  // An outside program NAME in the program path that notes each start in starts.log as
+  // `note` and then does `then`. It stops by itself far past any bound, so that a runner
+  // without one cannot go on for good.
+  void WriteLoggingProgram(const std::string& name, const std::string& note,
+                           const std::string& then) const {
+    const std::string log = ShellQuote((dir_ / "starts.log").string());
+    const fs::path program = dir_ / "path" / name;
+    std::ofstream(program) << "#!/bin/sh\n"
+                           << "echo " << note << " >> " << log << "\n"
+                           << "[ \"$(wc -l < " << log << ")\" -gt 40 ] && exit 3\n"
+                           << then << "\n";
+    fs::permissions(program, fs::perms::owner_all);
+  }
+  // The lines starts.log holds, one a start.
+  std::vector<std::string> Starts() const {
+    std::ifstream in(dir_ / "starts.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
   fs::path dir_;
 };
 
@@ -119,50 +140,30 @@ TEST_F(RunnerStart, ANameWithoutAProgramAskedForNextStartsMainInstead) {
 }
 
 TEST_F(RunnerStart, ALoopThroughAnOutsideProgramStopsAtTheNestingLimit) {
-  const fs::path log = dir_ / "starts.log";
-  // Starts the runner on itself again. It stops by itself far past the limit, so that a
-  // runner without one cannot fill the machine.
-  const fs::path loop = dir_ / "path" / "LOOP";
-  std::ofstream(loop) << "#!/bin/sh\n"
-                      << "echo \"$DS_NESTING\" >> " << ShellQuote(log.string()) << "\n"
-                      << "[ \"$(wc -l < " << ShellQuote(log.string()) << ")\" -gt 40 ] && exit 3\n"
-                      << "exec " << ShellQuote(Runner().string()) << " LOOP\n";
-  fs::permissions(loop, fs::perms::owner_all);
+  // Starts the runner on itself again.
+  WriteLoggingProgram("LOOP", "\"$DS_NESTING\"", "exec " + ShellQuote(Runner().string()) + " LOOP");
 
   const ds::test::BoundedResult r =
       ds::test::RunBounded(Env() + ShellQuote(Runner().string()) + " LOOP", 60);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
-  std::ifstream in(log);
-  std::vector<std::string> depths;
-  for (std::string line; std::getline(in, line);) depths.push_back(line);
   std::vector<std::string> want;
   for (int d = 1; d <= ds::platform::Programs::kMaxNesting; ++d) want.push_back(std::to_string(d));
-  EXPECT_EQ(depths, want);
+  EXPECT_EQ(Starts(), want);
   EXPECT_NE(r.stderr_text.find("LOOP could not be started (error 7)"), std::string::npos)
       << r.stderr_text;
 }
 
 TEST_F(RunnerStart, AProgramThatNamesItselfNextStopsAtTheBound) {
-  const fs::path log = dir_ / "starts.log";
-  // Hands over to itself each time it ends; it stops by itself far past the bound, so that
-  // a runner without one cannot go on for good.
-  const fs::path self = dir_ / "path" / "SELF";
-  std::ofstream(self) << "#!/bin/sh\n"
-                      << "echo run >> " << ShellQuote(log.string()) << "\n"
-                      << "[ \"$(wc -l < " << ShellQuote(log.string()) << ")\" -gt 40 ] && exit 3\n"
-                      << "echo self > \"$DS_NEXT\"\n";
-  fs::permissions(self, fs::perms::owner_all);
+  // Hands over to itself each time it ends.
+  WriteLoggingProgram("SELF", "run", "echo self > \"$DS_NEXT\"");
 
   const ds::test::BoundedResult r =
       ds::test::RunBounded(Env() + ShellQuote(Runner().string()) + " SELF", 60);
   ASSERT_FALSE(r.timed_out);
   // MAIN runs after the refusal and ends with the empty key script.
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
-  std::ifstream in(log);
-  int runs = 0;
-  for (std::string line; std::getline(in, line);) ++runs;
-  EXPECT_EQ(runs, ds::kMaxStartsWithoutMain);
+  EXPECT_EQ(static_cast<int>(Starts().size()), ds::kMaxStartsWithoutMain);
   EXPECT_NE(r.stderr_text.find("SELF could not be started (error 7): it was started 8 times "
                                "without MAIN running in between"),
             std::string::npos)
