@@ -25,28 +25,18 @@
 #include <vector>
 
 #include "support/bounded_run.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ds::test::ReadFileText;
+using ds::test::ShellQuote;
 using nlohmann::json;
 
 const fs::path kBin = DS_BIN_DIR;
 constexpr const char* kRecord = ".draftstation-session";
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // The drawing of a dumped or recovered block: M, the entries 1..M and the limits.
 struct Drawing {
@@ -99,9 +89,9 @@ struct Session {
   ds::test::BoundedResult Run(const std::string& keys, const std::string& out,
                               const fs::path& block = {}) const {
     std::string cmd = "env -i";
-    for (const std::string& e : Env(keys, out)) cmd += " " + Quote(e);
-    if (!block.empty()) cmd += " " + Quote("DS_BLOCK=" + block.string());
-    return ds::test::RunBounded(cmd + " " + Quote((kBin / "MAIN").string()), 60);
+    for (const std::string& e : Env(keys, out)) cmd += " " + ShellQuote(e);
+    if (!block.empty()) cmd += " " + ShellQuote("DS_BLOCK=" + block.string());
+    return ds::test::RunBounded(cmd + " " + ShellQuote((kBin / "MAIN").string()), 60);
   }
   // MAIN started in the background; the caller ends it.
   pid_t Start(const std::string& keys, const std::string& out) const {
@@ -123,7 +113,7 @@ struct Session {
     return pid;
   }
   std::string Row(const std::string& out, const std::string& snap, int row) const {
-    std::istringstream in(ReadAll(dir.path() / out / (snap + ".txt")));
+    std::istringstream in(ReadFileText(dir.path() / out / (snap + ".txt")));
     std::string line;
     for (int r = 1; r <= row && std::getline(in, line); ++r) {
     }
@@ -322,8 +312,8 @@ TEST(Recovery, ASecondStartOnTheFolderIsRefusedWhileTheSessionRunsAnOutsideProgr
   ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
   // HUSK says it runs, and waits until the test lets it hand back.
   const fs::path husk = progs / "HUSK";
-  std::ofstream(husk) << "#!/bin/sh\necho ready > " << Quote(ready.string()) << "\nread x < "
-                      << Quote(go.string()) << "\n";
+  std::ofstream(husk) << "#!/bin/sh\necho ready > " << ShellQuote(ready.string()) << "\nread x < "
+                      << ShellQuote(go.string()) << "\n";
   fs::permissions(husk, fs::perms::owner_all);
   // ADOP S: SURE? Y, SAVE DWG? N, then HUSK.
   const pid_t first = s.Start(std::string(kThreePoints) +
@@ -371,14 +361,14 @@ TEST(Recovery, ARunnerAnOutsideProgramStartsAgainSharesTheSession) {
   // HUSK starts MAIN again on the block it was handed (the same data folder), which ends
   // at once on an empty script, and notes its exit code.
   const fs::path husk = progs / "HUSK";
-  std::ofstream(husk) << "#!/bin/sh\nDS_KEYS=" << Quote(empty.string())
-                      << " DS_OUT=" << Quote((s.dir.path() / "nested").string())
-                      << " \"$DS_BIN/MAIN\"\necho $? > " << Quote(rc.string()) << "\n";
+  std::ofstream(husk) << "#!/bin/sh\nDS_KEYS=" << ShellQuote(empty.string())
+                      << " DS_OUT=" << ShellQuote((s.dir.path() / "nested").string())
+                      << " \"$DS_BIN/MAIN\"\necho $? > " << ShellQuote(rc.string()) << "\n";
   fs::permissions(husk, fs::perms::owner_all);
   const ds::test::BoundedResult r = s.Run(
       std::string(kThreePoints) + "key F6\nkey S\ntype Y\nkey Enter\ntype N\nkey Enter\n", "first");
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
-  EXPECT_EQ(ReadAll(rc), "0\n") << r.stderr_text;
+  EXPECT_EQ(ReadFileText(rc), "0\n") << r.stderr_text;
   EXPECT_EQ(r.stderr_text.find("in use by another session"), std::string::npos) << r.stderr_text;
   // The nested MAIN was no new session: it offered nothing.
   EXPECT_EQ(s.Row("nested", "final", 9).find("THE LAST SESSION"), std::string::npos);
@@ -394,12 +384,13 @@ TEST(Recovery, AStartOnABlockFromAFileIsOfferedTheRecordToo) {
   // A block that resumes the I/O menu, made by blocktool.
   const fs::path block = s.dir.path() / "block.bin", changes = s.dir.path() / "changes.json";
   std::ofstream(changes) << R"({"RESUMESEL": 2})";
-  const std::string tool = Quote((kBin / "blocktool").string());
-  ASSERT_EQ(ds::test::RunBounded(tool + " new " + Quote(block.string()) + " && " + tool + " set " +
-                                     Quote(block.string()) + " < " + Quote(changes.string()),
-                                 30)
-                .exit_code,
-            0);
+  const std::string tool = ShellQuote((kBin / "blocktool").string());
+  ASSERT_EQ(
+      ds::test::RunBounded(tool + " new " + ShellQuote(block.string()) + " && " + tool + " set " +
+                               ShellQuote(block.string()) + " < " + ShellQuote(changes.string()),
+                           30)
+          .exit_code,
+      0);
   const ds::test::BoundedResult r =
       s.Run("snap offer\ntype N\nkey Enter\nkey Enter\nsnap after\n", "second", block);
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;

@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 #include "plotter_model.h"
 #include "support/bounded_run.h"
 #include "support/gcode_reference.h"
+#include "support/raw_pty.h"
 #include "support/virtual_device.h"
 
 namespace ds::test {
@@ -47,23 +47,14 @@ class FakeGrbl {
     int block_at = -1;  // from this line on nothing is answered until a reset
   };
   explicit FakeGrbl(Setup setup) : setup_(setup) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-    slave = ::ptsname(master_);
-    // Held open so the line stays up while the bridge opens it.
-    slave_fd_ = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
-    termios t{};
-    ::tcgetattr(slave_fd_, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(slave_fd_, TCSANOW, &t);
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (pty_.slave.empty()) return;
+    slave = pty_.slave;
+    ::fcntl(pty_.master(), F_SETFL, ::fcntl(pty_.master(), F_GETFL) | O_NONBLOCK);
     thread_ = std::thread([this] { Run(); });
   }
   ~FakeGrbl() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
-    if (slave_fd_ >= 0) ::close(slave_fd_);
-    if (master_ >= 0) ::close(master_);
   }
   FakeGrbl(const FakeGrbl&) = delete;
   FakeGrbl& operator=(const FakeGrbl&) = delete;
@@ -100,7 +91,7 @@ class FakeGrbl {
     const std::string out = text + "\r\n";
     std::size_t done = 0;
     while (done < out.size()) {
-      const ssize_t n = ::write(master_, out.data() + done, out.size() - done);
+      const ssize_t n = ::write(pty_.master(), out.data() + done, out.size() - done);
       if (n > 0) done += static_cast<std::size_t>(n);
     }
   }
@@ -109,10 +100,10 @@ class FakeGrbl {
     std::string partial;
     Clock::time_point planned = Clock::now();
     while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
+      pollfd p{pty_.master(), POLLIN, 0};
       (void)::poll(&p, 1, 1);
       char buf[512];
-      const ssize_t n = ::read(master_, buf, sizeof buf);
+      const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
       std::lock_guard<std::mutex> lock(mutex_);
       for (ssize_t i = 0; i < n; ++i) {
         const char c = buf[i];
@@ -189,7 +180,7 @@ class FakeGrbl {
   }
 
   Setup setup_;
-  int master_ = -1, slave_fd_ = -1;
+  RawPty pty_;  // its master non-blocking
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;

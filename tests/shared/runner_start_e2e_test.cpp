@@ -14,22 +14,18 @@
 #include "platform/programs.h"
 #include "shared/program_chain.h"
 #include "support/bounded_run.h"
+#include "support/file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ds::test::ShellQuote;
 
 bool SameFile(const fs::path& a, const fs::path& b) {
   struct stat sa {
   }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 class RunnerStart : public testing::Test {
@@ -46,15 +42,38 @@ class RunnerStart : public testing::Test {
 
   // The headless machine on an empty key script: a program that starts ends at once.
   std::string Env() const {
-    return "cd " + Quote(dir_.string()) + " && env -u DS_CONFIG -u DS_PLATFORM_FILE -u DS_BLOCK " +
-           "-u DS_NESTING HOME=" + Quote(dir_.string()) +
-           " XDG_CONFIG_HOME=" + Quote((dir_ / "config").string()) +
-           " DS_MACHINE=headless DS_KEYS=" + Quote((dir_ / "keys").string()) +
-           " DS_OUT=" + Quote(dir_.string()) + " DS_DATA=" + Quote((dir_ / "data").string()) +
-           " DS_PROGRAM_PATH=" + Quote((dir_ / "path").string()) + " ";
+    return "cd " + ShellQuote(dir_.string()) +
+           " && env -u DS_CONFIG -u DS_PLATFORM_FILE -u DS_BLOCK " +
+           "-u DS_NESTING HOME=" + ShellQuote(dir_.string()) +
+           " XDG_CONFIG_HOME=" + ShellQuote((dir_ / "config").string()) +
+           " DS_MACHINE=headless DS_KEYS=" + ShellQuote((dir_ / "keys").string()) +
+           " DS_OUT=" + ShellQuote(dir_.string()) +
+           " DS_DATA=" + ShellQuote((dir_ / "data").string()) +
+           " DS_PROGRAM_PATH=" + ShellQuote((dir_ / "path").string()) + " ";
   }
 
   static fs::path Runner() { return fs::path(DS_BIN_DIR) / "draftstation"; }
+
+  // An outside program NAME in the program path that notes each start in starts.log as
+  // `note` and then does `then`. It stops by itself far past any bound, so that a runner
+  // without one cannot go on for good.
+  void WriteLoggingProgram(const std::string& name, const std::string& note,
+                           const std::string& then) const {
+    const std::string log = ShellQuote((dir_ / "starts.log").string());
+    const fs::path program = dir_ / "path" / name;
+    std::ofstream(program) << "#!/bin/sh\n"
+                           << "echo " << note << " >> " << log << "\n"
+                           << "[ \"$(wc -l < " << log << ")\" -gt 40 ] && exit 3\n"
+                           << then << "\n";
+    fs::permissions(program, fs::perms::owner_all);
+  }
+  // The lines starts.log holds, one a start.
+  std::vector<std::string> Starts() const {
+    std::ifstream in(dir_ / "starts.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
 
   fs::path dir_;
 };
@@ -86,9 +105,9 @@ TEST_F(RunnerStart, EveryNameWithoutAProgramEndsAtOnceWithError53) {
   };
   std::vector<Start> starts;
   for (const std::string& name : names)
-    starts.push_back({"bin/" + name, Quote((fs::path(DS_BIN_DIR) / name).string())});
+    starts.push_back({"bin/" + name, ShellQuote((fs::path(DS_BIN_DIR) / name).string())});
   for (const std::string& name : by_argument)
-    starts.push_back({"draftstation " + name, Quote(Runner().string()) + " " + name});
+    starts.push_back({"draftstation " + name, ShellQuote(Runner().string()) + " " + name});
 
   for (const Start& s : starts) {
     const ds::test::BoundedResult r = ds::test::RunBounded(Env() + s.command, 30);
@@ -110,7 +129,7 @@ TEST_F(RunnerStart, ANameWithoutAProgramAskedForNextStartsMainInstead) {
     std::ofstream(next) << "#!/bin/sh\necho " << name << " > \"$DS_NEXT\"\n";
     fs::permissions(next, fs::perms::owner_all);
     const ds::test::BoundedResult r =
-        ds::test::RunBounded(Env() + Quote(Runner().string()) + " NEXTPROG", 30);
+        ds::test::RunBounded(Env() + ShellQuote(Runner().string()) + " NEXTPROG", 30);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_NE(r.stderr_text.find("cannot start " + name + " (error 53); starting MAIN"),
@@ -121,50 +140,30 @@ TEST_F(RunnerStart, ANameWithoutAProgramAskedForNextStartsMainInstead) {
 }
 
 TEST_F(RunnerStart, ALoopThroughAnOutsideProgramStopsAtTheNestingLimit) {
-  const fs::path log = dir_ / "starts.log";
-  // Starts the runner on itself again. It stops by itself far past the limit, so that a
-  // runner without one cannot fill the machine.
-  const fs::path loop = dir_ / "path" / "LOOP";
-  std::ofstream(loop) << "#!/bin/sh\n"
-                      << "echo \"$DS_NESTING\" >> " << Quote(log.string()) << "\n"
-                      << "[ \"$(wc -l < " << Quote(log.string()) << ")\" -gt 40 ] && exit 3\n"
-                      << "exec " << Quote(Runner().string()) << " LOOP\n";
-  fs::permissions(loop, fs::perms::owner_all);
+  // Starts the runner on itself again.
+  WriteLoggingProgram("LOOP", "\"$DS_NESTING\"", "exec " + ShellQuote(Runner().string()) + " LOOP");
 
   const ds::test::BoundedResult r =
-      ds::test::RunBounded(Env() + Quote(Runner().string()) + " LOOP", 60);
+      ds::test::RunBounded(Env() + ShellQuote(Runner().string()) + " LOOP", 60);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
-  std::ifstream in(log);
-  std::vector<std::string> depths;
-  for (std::string line; std::getline(in, line);) depths.push_back(line);
   std::vector<std::string> want;
   for (int d = 1; d <= ds::platform::Programs::kMaxNesting; ++d) want.push_back(std::to_string(d));
-  EXPECT_EQ(depths, want);
+  EXPECT_EQ(Starts(), want);
   EXPECT_NE(r.stderr_text.find("LOOP could not be started (error 7)"), std::string::npos)
       << r.stderr_text;
 }
 
 TEST_F(RunnerStart, AProgramThatNamesItselfNextStopsAtTheBound) {
-  const fs::path log = dir_ / "starts.log";
-  // Hands over to itself each time it ends; it stops by itself far past the bound, so that
-  // a runner without one cannot go on for good.
-  const fs::path self = dir_ / "path" / "SELF";
-  std::ofstream(self) << "#!/bin/sh\n"
-                      << "echo run >> " << Quote(log.string()) << "\n"
-                      << "[ \"$(wc -l < " << Quote(log.string()) << ")\" -gt 40 ] && exit 3\n"
-                      << "echo self > \"$DS_NEXT\"\n";
-  fs::permissions(self, fs::perms::owner_all);
+  // Hands over to itself each time it ends.
+  WriteLoggingProgram("SELF", "run", "echo self > \"$DS_NEXT\"");
 
   const ds::test::BoundedResult r =
-      ds::test::RunBounded(Env() + Quote(Runner().string()) + " SELF", 60);
+      ds::test::RunBounded(Env() + ShellQuote(Runner().string()) + " SELF", 60);
   ASSERT_FALSE(r.timed_out);
   // MAIN runs after the refusal and ends with the empty key script.
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
-  std::ifstream in(log);
-  int runs = 0;
-  for (std::string line; std::getline(in, line);) ++runs;
-  EXPECT_EQ(runs, ds::kMaxStartsWithoutMain);
+  EXPECT_EQ(static_cast<int>(Starts().size()), ds::kMaxStartsWithoutMain);
   EXPECT_NE(r.stderr_text.find("SELF could not be started (error 7): it was started 8 times "
                                "without MAIN running in between"),
             std::string::npos)

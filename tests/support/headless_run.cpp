@@ -9,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace ds::test {
@@ -16,19 +17,6 @@ namespace ds::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 int Shell(const std::string& command) {
   const int rc = std::system(command.c_str());
@@ -46,19 +34,20 @@ fs::path MakeTempDir() {
 
 // The environment every helper command of a run gets: nothing of the user's own setup.
 std::string BaseEnv(const fs::path& dir) {
-  return "env -u DS_CONFIG -u DS_PLATFORM_FILE HOME=" + Quote(dir.string()) +
-         " XDG_CONFIG_HOME=" + Quote((dir / "config").string()) +
-         " XDG_DATA_HOME=" + Quote((dir / "share").string()) + " ";
+  return "env -u DS_CONFIG -u DS_PLATFORM_FILE HOME=" + ShellQuote(dir.string()) +
+         " XDG_CONFIG_HOME=" + ShellQuote((dir / "config").string()) +
+         " XDG_DATA_HOME=" + ShellQuote((dir / "share").string()) + " ";
 }
 
 bool MakeBlock(const fs::path& dir, const fs::path& file, const nlohmann::json& changes) {
-  const std::string tool = Quote((fs::path(DS_BIN_DIR) / "blocktool").string());
+  const std::string tool = ShellQuote((fs::path(DS_BIN_DIR) / "blocktool").string());
   const std::string env = BaseEnv(dir);
-  if (Shell(env + tool + " new " + Quote(file.string())) != 0) return false;
+  if (Shell(env + tool + " new " + ShellQuote(file.string())) != 0) return false;
   if (changes.empty()) return true;
   const fs::path json = dir / "changes.json";
   std::ofstream(json) << changes.dump();
-  return Shell(env + tool + " set " + Quote(file.string()) + " < " + Quote(json.string())) == 0;
+  return Shell(env + tool + " set " + ShellQuote(file.string()) + " < " +
+               ShellQuote(json.string())) == 0;
 }
 
 }  // namespace
@@ -86,23 +75,24 @@ RunResult HeadlessRun(const RunOptions& o) {
   const fs::path keys = r.dir / "run.keys";
   std::ofstream(keys) << o.keys;
 
-  std::string env = BaseEnv(r.dir) + "DS_MACHINE=headless DS_KEYS=" + Quote(keys.string()) +
-                    " DS_OUT=" + Quote(r.out.string()) + " DS_DATA=" + Quote(r.data.string()) +
-                    " DS_BIN=" + Quote(DS_BIN_DIR) + " ";
+  std::string env = BaseEnv(r.dir) + "DS_MACHINE=headless DS_KEYS=" + ShellQuote(keys.string()) +
+                    " DS_OUT=" + ShellQuote(r.out.string()) +
+                    " DS_DATA=" + ShellQuote(r.data.string()) +
+                    " DS_BIN=" + ShellQuote(DS_BIN_DIR) + " ";
   if (o.block) {
     const fs::path block = r.dir / "block.bin";
     if (!MakeBlock(r.dir, block, *o.block)) {
       ADD_FAILURE() << "blocktool could not prepare the block";
       return r;
     }
-    env += "DS_BLOCK=" + Quote(block.string()) + " ";
+    env += "DS_BLOCK=" + ShellQuote(block.string()) + " ";
   }
-  for (const auto& [k, v] : o.env) env += k + "=" + Quote(v) + " ";
+  for (const auto& [k, v] : o.env) env += k + "=" + ShellQuote(v) + " ";
   const fs::path exe = fs::path(DS_BIN_DIR) / o.program;
   const fs::path err = r.dir / "stderr.txt";
-  r.exit_code = Shell("cd " + Quote(r.dir.string()) + " && " + env + "timeout 60 " +
-                      Quote(exe.string()) + " > /dev/null 2> " + Quote(err.string()));
-  r.stderr_text = ReadAll(err);
+  r.exit_code = Shell("cd " + ShellQuote(r.dir.string()) + " && " + env + "timeout 60 " +
+                      ShellQuote(exe.string()) + " > /dev/null 2> " + ShellQuote(err.string()));
+  r.stderr_text = ReadFileText(err);
   return r;
 }
 
@@ -112,7 +102,7 @@ bool RunResult::Has(const std::string& snap) const { return fs::exists(out / (sn
 // character) per column, 25 rows of 80.
 static std::vector<std::vector<std::string>> Cells(const fs::path& file) {
   std::vector<std::vector<std::string>> rows;
-  std::istringstream in(ReadAll(file));
+  std::istringstream in(ReadFileText(file));
   std::string line;
   while (rows.size() < 25 && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -150,14 +140,14 @@ std::string RunResult::At(const std::string& snap, int row, int col, int len) co
 }
 
 nlohmann::json RunResult::Block(const std::string& snap) const {
-  const std::string text = ReadAll(out / (snap + ".json"));
+  const std::string text = ReadFileText(out / (snap + ".json"));
   if (text.empty()) return nlohmann::json::object();
   return nlohmann::json::parse(text);
 }
 
 std::vector<std::string> RunResult::Tones(const std::string& snap) const {
   std::vector<std::string> lines;
-  std::istringstream in(ReadAll(out / (snap + ".tones")));
+  std::istringstream in(ReadFileText(out / (snap + ".tones")));
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) lines.push_back(line);
   return lines;
@@ -214,9 +204,9 @@ nlohmann::json BlockAfterNew(const nlohmann::json& changes) {
   nlohmann::json j = nlohmann::json::object();
   if (MakeBlock(dir, file, changes)) {
     const fs::path dump = dir / "dump.json";
-    Shell(BaseEnv(dir) + Quote((fs::path(DS_BIN_DIR) / "blocktool").string()) + " dump " +
-          Quote(file.string()) + " > " + Quote(dump.string()));
-    j = nlohmann::json::parse(ReadAll(dump));
+    Shell(BaseEnv(dir) + ShellQuote((fs::path(DS_BIN_DIR) / "blocktool").string()) + " dump " +
+          ShellQuote(file.string()) + " > " + ShellQuote(dump.string()));
+    j = nlohmann::json::parse(ReadFileText(dump));
   }
   fs::remove_all(dir);
   return j;

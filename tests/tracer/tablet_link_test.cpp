@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,50 +12,30 @@
 #include <string>
 #include <thread>
 
+#include "support/raw_pty.h"
 #include "support/scripted_backend.h"
 #include "tracer/tracer.h"
 
 namespace ds::tracer {
 namespace {
 
-class Pty {
+class Pty : public ds::test::RawPty {
  public:
-  Pty() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-    slave = ::ptsname(master_);
-    // Held open here too, so the line stays up while the program closes and reopens it.
-    held_ = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
-    termios t{};
-    ::tcgetattr(held_, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(held_, TCSANOW, &t);
-  }
-  ~Pty() {
-    if (held_ >= 0) ::close(held_);
-    if (master_ >= 0) ::close(master_);
-  }
   void Write(const std::string& s) const {
-    ASSERT_EQ(::write(master_, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    ASSERT_EQ(::write(master(), s.data(), s.size()), static_cast<ssize_t>(s.size()));
   }
   // What the program sent so far.
   std::string Read() const {
     std::string out;
     char buf[256];
-    pollfd p{master_, POLLIN, 0};
+    pollfd p{master(), POLLIN, 0};
     while (::poll(&p, 1, 20) > 0 && (p.revents & POLLIN) != 0) {
-      const ssize_t n = ::read(master_, buf, sizeof buf);
+      const ssize_t n = ::read(master(), buf, sizeof buf);
       if (n <= 0) break;
       out.append(buf, static_cast<std::size_t>(n));
     }
     return out;
   }
-  int master() const { return master_; }
-  std::string slave;
-
- private:
-  int master_ = -1;
-  int held_ = -1;
 };
 
 // len characters of the text overlay from (row, col).

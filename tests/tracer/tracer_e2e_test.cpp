@@ -160,12 +160,7 @@ TEST(Tracer, TheSameXForBothCornersIsRefusedAndAskedAgain) {
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   // "ERROR re-try" stands through the pause with the error tune; then the lower-left
   // corner is asked for again.
-  const auto tones = r.Tones("wrong");
-  EXPECT_EQ(std::count_if(tones.begin(), tones.end(),
-                          [](const std::string& line) {
-                            return line.find("L6MSO0A+P10L2C+") != std::string::npos;
-                          }),
-            1);
+  EXPECT_EQ(r.Heard("wrong", "L6MSO0A+P10L2C+"), 1);
   EXPECT_EQ(r.At("wrong", 6, 67, 13), "frame's LOWER");
   EXPECT_EQ(t.Stop()["inits"], 5);  // two calibrations of two corners, then the loop
   const nlohmann::json b = r.Block("final");
@@ -197,6 +192,9 @@ const std::string kToTheLimits =
     "type D\ntype Y\nkey Enter\ntype P\nsnap ask\ntype Y\nkey Enter\nsnap on\nkey Enter\n"
     "key Enter\nkey Right x40\nkey Up x32\nkey Enter\n"
     "snap readjust\ntype N\nkey Enter\nsnap limits\n";
+// After the limits: the units, asked (snap units) and answered, to the end of the path.
+const std::string kThroughTheUnits =
+    "snap units\ntype MM\nkey Enter\nkey Enter\nkey Enter\ntype N\nkey Enter\n";
 
 TEST(Tracer, ThePlotterPathAsksForANewSetTheFrameAndTheLimits) {
   VirtualTablet t("1 1 0\n", {"--mode", "silent"});
@@ -204,8 +202,8 @@ TEST(Tracer, ThePlotterPathAsksForANewSetTheFrameAndTheLimits) {
       kToTheLimits +
       // XMAX not above XMIN is refused and the limits are asked again.
       "type 5\nkey Enter\ntype 5\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n"
-      "type 0\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n"
-      "snap units\ntype MM\nkey Enter\nkey Enter\nkey Enter\ntype N\nkey Enter\n";
+      "type 0\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\ntype 80\nkey Enter\n" +
+      kThroughTheUnits;
   const RunResult r = RunWith(Block(2, "0.001", kTwoPoints), keys, t);
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_EQ(r.At("ask", 8, 20, 40), "DO YOU WANT TO START A NEW SET OF DATA? ");
@@ -214,12 +212,7 @@ TEST(Tracer, ThePlotterPathAsksForANewSetTheFrameAndTheLimits) {
   EXPECT_EQ(r.At("readjust", 9, 24, 24), "READJUST FRAME CORNERS? ");
   EXPECT_EQ(r.At("limits", 11, 3, 8), "XMIN =? ");
   EXPECT_EQ(r.At("units", 13, 3, 40), "TYPE `NAME' OF X USER UNITS (OPTIONAL)? ");
-  const auto tones = r.Tones("units");
-  EXPECT_EQ(std::count_if(tones.begin(), tones.end(),
-                          [](const std::string& line) {
-                            return line.find("L6MSO0A+P10L2C+") != std::string::npos;
-                          }),
-            1);
+  EXPECT_EQ(r.Heard("units", "L6MSO0A+P10L2C+"), 1);
   const nlohmann::json b = r.Block("final");
   EXPECT_EQ(b["M"], 0);
   EXPECT_EQ(b["XMAX"], 100);
@@ -235,15 +228,14 @@ TEST(Tracer, ThePlotterPathAsksForANewSetTheFrameAndTheLimits) {
 TEST(Tracer, NumbersBeyondTheSingleRangeAreAskedAgain) {
   {
     VirtualTablet t("1 1 0\n", {"--mode", "silent"});
-    const std::string keys =
-        kToTheLimits +
-        "type 1E39\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\n"
-        "type 80\nkey Enter\n"
-        "type -3E38\nkey Enter\ntype 3E38\nkey Enter\ntype 0\nkey Enter\n"
-        "type 80\nkey Enter\n"
-        "type 0\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\n"
-        "type 80\nkey Enter\n"
-        "snap units\ntype MM\nkey Enter\nkey Enter\nkey Enter\ntype N\nkey Enter\n";
+    const std::string keys = kToTheLimits +
+                             "type 1E39\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\n"
+                             "type 80\nkey Enter\n"
+                             "type -3E38\nkey Enter\ntype 3E38\nkey Enter\ntype 0\nkey Enter\n"
+                             "type 80\nkey Enter\n"
+                             "type 0\nkey Enter\ntype 100\nkey Enter\ntype 0\nkey Enter\n"
+                             "type 80\nkey Enter\n" +
+                             kThroughTheUnits;
     const RunResult r = RunWith(Block(2, "0.001", kTwoPoints), keys, t);
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(r.Heard("units", "L6MSO0A+P10L2C+"), 2);

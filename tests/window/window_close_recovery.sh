@@ -14,10 +14,7 @@ fi
 source "$here/xvfb_lib.sh"
 
 start_display 1024x768
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' 100 ||
-  { echo "FAIL: the window manager did not start"; exit 1; }
+start_window_manager
 
 mkdir -p "$work/data" "$work/config"
 export HOME=$work XDG_CONFIG_HOME=$work/config DS_DATA=$work/data DS_SOUND=0

@@ -23,7 +23,8 @@ main=$(pgrep -P "${pids[-1]}" -x MAIN || true)
 # The editor has drawn its screen once the window shows more than black.
 wait_for '[[ $(python3 "$here/xwd_box.py" "$work/Xvfb_screen0") != none ]]' 100 ||
   { echo "FAIL: nothing drawn"; exit 1; }
-sleep 1  # the editor settles into its wait for a key
+# The editor waits for a key once its picture holds still.
+wait_still "$(window)" 600 || { echo "FAIL: the editor's screen did not settle"; exit 1; }
 
 field() { awk -v k="$1:" '$1 == k {print $2}' "/proc/$main/status"; }
 rss_kb=$(field VmRSS)

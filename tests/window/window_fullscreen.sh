@@ -15,12 +15,7 @@ source "$here/xvfb_lib.sh"
 
 # A 16:9 screen, so that the 4:3 picture has black bars left and right: 960 x 720 at 160.
 start_display 1280x720
-if [[ $manager == openbox ]]; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  pids+=($!)
-  wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' 100 ||
-    { echo "FAIL: the window manager did not start"; exit 1; }
-fi
+if [[ $manager == openbox ]]; then start_window_manager; fi
 
 mkdir -p "$work/data"
 "$bin/blocktool" new "$work/block"

@@ -36,12 +36,7 @@ export HOME=$work/home SDL_AUDIODRIVER=dummy
 data=$HOME/.local/share/draftstation
 
 start_display 1920x1080
-if [[ $manager == openbox ]]; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  pids+=($!)
-  wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' 100 ||
-    { echo "FAIL: the window manager did not start"; exit 1; }
-fi
+if [[ $manager == openbox ]]; then start_window_manager; fi
 printf '%s\n' "$recipe" >"$work/recipe.sh"
 # The recipe's shell and what it starts form one process group under timeout, ended as a
 # whole when its time is up or the test ends. The bound is generous: on a loaded machine

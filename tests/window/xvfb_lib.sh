@@ -32,6 +32,14 @@ start_display() {
   exit 1
 }
 
+# start_window_manager: openbox on the display, awaited until it manages the screen.
+start_window_manager() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' 100 ||
+    { echo "FAIL: the window manager did not start"; exit 1; }
+}
+
 window() { xdotool search --name '^draftstation$' 2>/dev/null | head -n 1; }
 wait_for() {  # command, tenths of a second
   for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done
