@@ -272,12 +272,6 @@ std::string Gcode(const ConvertOptions& o, Format from, ConvertReport& report) {
 
 }  // namespace
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ConvertError(file.string() + ": cannot open it for reading");
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 std::optional<Format> FormatOf(const fs::path& file) {
   const std::string ext = Lower(file.extension().string());
   if (ext == ".dat") return Format::kPointData;

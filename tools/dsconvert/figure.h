@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,7 +20,12 @@ struct ConvertError : std::runtime_error {
 };
 
 // The whole file as it stands on disk; a file that cannot be opened is a ConvertError.
-std::string ReadAll(const std::filesystem::path& file);
+// Inline: every reader of the converter uses it, the fuzz targets' own builds too.
+inline std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ConvertError(file.string() + ": cannot open it for reading");
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
 struct Point {
   double x = 0, y = 0;
